@@ -1,0 +1,23 @@
+// The file digest job: the checksum of one file, read in blocks, with the
+// window kept alive and informed after every block, an abort honoured between
+// blocks, and exactly one line appended to the result pane.
+#pragma once
+
+#include <QString>
+
+class ByteSource;
+class DigestHost;
+
+// MD5 in 1024-byte blocks: "MD5 (name) = " and 32 hexadecimal digits.
+void DigestFileMD5(DigestHost &host, const QString &path);
+// CRC-32 in 16384-byte blocks: "SFV (name) = " and 8 hexadecimal digits.
+void DigestFileSFV(DigestHost &host, const QString &path);
+
+enum class DigestKind { Md5, Crc32 };
+
+// The job over an already opened source; null means the file could not be
+// opened. The two entries above open the file and call this.
+void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source);
+
+// The name shown in a line: the path as given, or only its file name.
+QString ResultName(const DigestHost &host, const QString &path);
