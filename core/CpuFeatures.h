@@ -1,0 +1,12 @@
+// What the processor offers beyond the baseline instruction set, asked once.
+#pragma once
+
+struct CpuFeatures {
+    bool Pclmul = false;   // 64-bit carry-less multiply on 128-bit registers
+    bool Avx2 = false;     // 256-bit integer vectors, with the system saving them
+    bool Vpclmul = false;  // carry-less multiply on every lane of a vector
+};
+
+// Detected on first use and kept; on processors other than x86 every flag is
+// false.
+const CpuFeatures &ThisCpu();

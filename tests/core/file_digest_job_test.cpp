@@ -1,0 +1,290 @@
+// The file digest job: its lines, its refresh sequence, aborts, read errors,
+// files that cannot be opened and files larger than 4 GiB.
+#include "ByteSource.h"
+#include "Crc32.h"
+#include "FileDigestJob.h"
+#include "RecordingHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const QString EmptyMd5 = QStringLiteral("D41D8CD98F00B204E9800998ECF8427E");
+
+// Bytes from memory that can fail after a given count and misreport its size.
+class MemorySource : public ByteSource {
+public:
+    MemorySource(QByteArray bytes, qint64 failAfter = -1, qint64 reportedSize = -1)
+        : data(std::move(bytes)), failAfter(failAfter),
+          size(reportedSize < 0 ? data.size() : reportedSize) {}
+    qint64 Size() const override { return size; }
+    qint64 Position() const override { return pos; }
+    qint64 Next(const unsigned char **out, qint64 max) override
+    {
+        qint64 n = qMin(max, qint64(data.size()) - pos);
+        if (failAfter >= 0) {
+            if (pos >= failAfter)
+                return -1;
+            n = qMin(n, failAfter - pos);
+        }
+        *out = reinterpret_cast<const unsigned char *>(data.constData()) + pos;
+        pos += n;
+        return n;
+    }
+
+private:
+    QByteArray data;
+    qint64 pos = 0;
+    qint64 failAfter;
+    qint64 size;
+};
+
+class FileDigestJobTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QStringList Only(const QStringList &all, const QString &prefix)
+    {
+        QStringList out;
+        for (const QString &s : all)
+            if (s.startsWith(prefix))
+                out << s.mid(prefix.size());
+        return out;
+    }
+};
+
+TEST_F(FileDigestJobTest, Md5OfThreeBlocksShowsTruncatedPercentages)
+{
+    RecordingHost host;
+    const QString path = Write(QStringLiteral("a.bin"), QByteArray(3072, 'x'));
+    DigestFileMD5(host, path);
+
+    EXPECT_EQ(Only(host.refreshes, QStringLiteral("caption=")),
+              QStringList({QStringLiteral("33%"), QStringLiteral("66%"), QStringLiteral("100%"),
+                           QString()}));
+    EXPECT_EQ(Only(host.refreshes, QStringLiteral("panel2=")),
+              QStringList({QStringLiteral("1024 / 3072"), QStringLiteral("2048 / 3072"),
+                           QStringLiteral("3072 / 3072"), QString()}));
+    EXPECT_EQ(Only(host.refreshes, QStringLiteral("bar=")),
+              QStringList({QStringLiteral("33"), QStringLiteral("66"), QStringLiteral("100"),
+                           QStringLiteral("0")}));
+    EXPECT_EQ(host.passes, 3);
+    ASSERT_EQ(host.lines.size(), 1);
+    EXPECT_EQ(host.lines[0], QStringLiteral("MD5 (") + path
+                                 + QStringLiteral(") = F199D18102E503E83C40236A45E84DEA"));
+    EXPECT_EQ(host.position, 0);
+    EXPECT_TRUE(host.caption.isEmpty());
+    EXPECT_TRUE(host.counts.isEmpty());
+}
+
+TEST_F(FileDigestJobTest, LabelTurnsYellowOnlyAboveHalfAndStaysYellow)
+{
+    RecordingHost host;
+    DigestFileMD5(host, Write(QStringLiteral("b.bin"), QByteArray(2048, 'y')));
+    const QStringList seq = host.refreshes;
+    const auto at50 = seq.indexOf(QStringLiteral("caption=50%"));
+    const auto yellow = seq.indexOf(QStringLiteral("color=yellow"));
+    const auto at100 = seq.indexOf(QStringLiteral("caption=100%"));
+    ASSERT_GE(at50, 0);
+    ASSERT_GE(yellow, 0);
+    EXPECT_LT(at50, yellow);
+    EXPECT_LT(yellow, at100);
+    EXPECT_EQ(seq.first(), QStringLiteral("panel0=歷時：0秒"));
+    EXPECT_EQ(seq.at(1), QStringLiteral("color=red"));
+    EXPECT_EQ(host.color, PercentColor::Yellow); // kept after the job
+
+    // A job whose file cannot be opened leaves the colour; the next job that
+    // opens its file starts red again.
+    host.refreshes.clear();
+    DigestFileMD5(host, dir.filePath(QStringLiteral("missing")));
+    EXPECT_EQ(host.color, PercentColor::Yellow);
+    DigestFileMD5(host, Write(QStringLiteral("c.bin"), QByteArray(10, 'z')));
+    EXPECT_EQ(host.refreshes.mid(0, 2),
+              QStringList({QStringLiteral("panel0=歷時：0秒"), QStringLiteral("color=red")}));
+}
+
+TEST_F(FileDigestJobTest, EmptyFileGivesResultEvenWhenAbortIsSet)
+{
+    RecordingHost host;
+    host.abort = true;
+    host.showPath = false;
+    const QString path = Write(QStringLiteral("a.iso"), QByteArray());
+    DigestFileMD5(host, path);
+    DigestFileSFV(host, path);
+    EXPECT_EQ(host.lines, QStringList({QStringLiteral("MD5 (a.iso) = ") + EmptyMd5,
+                                       QStringLiteral("SFV (a.iso) = 00000000")}));
+    EXPECT_EQ(host.passes, 0);
+    EXPECT_EQ(host.elapsed, QStringLiteral("歷時：0秒"));
+}
+
+TEST_F(FileDigestJobTest, AbortSetBeforeTheJobStopsAfterTheFirstBlock)
+{
+    RecordingHost host;
+    host.abort = true;
+    host.showPath = false;
+    const QString path = Write(QStringLiteral("big.bin"), QByteArray(50000, 'q'));
+    DigestFileMD5(host, path);
+    DigestFileSFV(host, path);
+    EXPECT_EQ(host.lines, QStringList({QStringLiteral("MD5 (big.bin) ==> 計算中斷 "),
+                                       QStringLiteral("SFV (big.bin) ==> 計算中斷 ")}));
+    EXPECT_EQ(host.passes, 2);
+    EXPECT_TRUE(Only(host.refreshes, QStringLiteral("caption=")).filter(QStringLiteral("%")).isEmpty());
+    EXPECT_EQ(host.position, 0);
+    EXPECT_TRUE(host.counts.isEmpty());
+}
+
+TEST_F(FileDigestJobTest, AbortDuringTheEventPassIsAnsweredAtOnce)
+{
+    RecordingHost host;
+    host.showPath = false;
+    host.onPass = [&] {
+        if (host.passes == 2)
+            host.abort = true;
+    };
+    DigestFileMD5(host, Write(QStringLiteral("c.bin"), QByteArray(10 * 1024, 'c')));
+    EXPECT_EQ(host.passes, 2);
+    EXPECT_EQ(host.lines, QStringList(QStringLiteral("MD5 (c.bin) ==> 計算中斷 ")));
+    // Panel 0 keeps its last text; the bar, caption and panel 2 are reset.
+    EXPECT_EQ(host.elapsed, QStringLiteral("歷時：0秒"));
+    EXPECT_EQ(host.position, 0);
+}
+
+TEST_F(FileDigestJobTest, FilesThatCannotBeOpenedGiveTheFailureLineOnly)
+{
+    RecordingHost host;
+    host.showPath = false;
+    host.start = 77;
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    DigestFileMD5(host, dir.filePath(QStringLiteral("missing.iso")));
+    DigestFileSFV(host, dir.filePath(QStringLiteral("folder")));
+    EXPECT_EQ(host.lines,
+              QStringList({QStringLiteral("檔案(missing.iso)無法開啟，可能不存在或為目錄"),
+                           QStringLiteral("檔案(folder)無法開啟，可能不存在或為目錄")}));
+    EXPECT_TRUE(host.refreshes.isEmpty());
+    EXPECT_EQ(host.start, 77);
+}
+
+TEST_F(FileDigestJobTest, BareNameOfAPathEndingInASeparatorIsEmpty)
+{
+    RecordingHost host;
+    host.showPath = false;
+    MemorySource source{QByteArray()};
+    RunDigestJob(host, DigestKind::Md5, QStringLiteral("some/folder/"), &source);
+    EXPECT_EQ(host.lines, QStringList(QStringLiteral("MD5 () = ") + EmptyMd5));
+}
+
+TEST_F(FileDigestJobTest, ReadErrorIsReportedNeverPassedOffAsAChecksum)
+{
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
+        for (const qint64 failAfter : {qint64(0), qint64(1024), qint64(40000)}) {
+            RecordingHost host;
+            host.showPath = false;
+            MemorySource source(QByteArray(100000, 'r'), failAfter);
+            RunDigestJob(host, kind, QStringLiteral("/x/a.iso"), &source);
+            const QString tag = kind == DigestKind::Md5 ? QStringLiteral("MD5") : QStringLiteral("SFV");
+            EXPECT_EQ(host.lines, QStringList(tag + QStringLiteral(" (a.iso) ==> 讀取錯誤 ")))
+                << failAfter;
+            EXPECT_EQ(host.position, 0);
+            EXPECT_TRUE(host.caption.isEmpty());
+            EXPECT_TRUE(host.counts.isEmpty());
+        }
+    }
+}
+
+TEST_F(FileDigestJobTest, FileThatGrewAfterItWasMeasuredDoesNotFault)
+{
+    RecordingHost host;
+    host.showPath = false;
+    MemorySource source(QByteArray(5000, 'g'), -1, 0);
+    RunDigestJob(host, DigestKind::Crc32, QStringLiteral("g.bin"), &source);
+    ASSERT_EQ(host.lines.size(), 1);
+    EXPECT_TRUE(host.lines[0].startsWith(QStringLiteral("SFV (g.bin) = ")));
+    EXPECT_TRUE(Only(host.refreshes, QStringLiteral("caption=")).contains(QStringLiteral("100%")));
+}
+
+TEST_F(FileDigestJobTest, CrcLineKeepsLeadingZeros)
+{
+    // Find a short input whose CRC-32 starts with a zero digit.
+    QByteArray bytes;
+    for (int i = 0;; ++i) {
+        bytes = QByteArray::number(i);
+        if (Crc32Finish(Crc32FeedReference(Crc32Start(), bytes.constData(), bytes.size())) < 0x10000000u)
+            break;
+    }
+    const uint32_t crc = Crc32Finish(Crc32FeedReference(Crc32Start(), bytes.constData(), bytes.size()));
+    RecordingHost host;
+    host.showPath = false;
+    DigestFileSFV(host, Write(QStringLiteral("z.sfvdata"), bytes));
+    EXPECT_EQ(host.lines,
+              QStringList(QStringLiteral("SFV (z.sfvdata) = ") + QString::asprintf("%08X", crc)));
+}
+
+TEST_F(FileDigestJobTest, ElapsedTimeLeavesOutTimeTheStartWasShiftedBy)
+{
+    RecordingHost host;
+    host.onPass = [&] {
+        host.now += 3;
+        if (host.passes == 2) { // a pause of 10 s during the second pass
+            host.now += 10;
+            host.start += 10;
+        }
+    };
+    DigestFileMD5(host, Write(QStringLiteral("p.bin"), QByteArray(3 * 1024, 'p')));
+    EXPECT_EQ(Only(host.refreshes, QStringLiteral("panel0=")),
+              QStringList({QStringLiteral("歷時：0秒"), QStringLiteral("歷時：3秒"),
+                           QStringLiteral("歷時：6秒"), QStringLiteral("歷時：9秒")}));
+}
+
+TEST_F(FileDigestJobTest, FileLargerThanFourGiBShowsExactCounts)
+{
+    // A sparse file: 4 GiB of zeros and one more byte. Read through the CRC
+    // job, whose engine keeps this quick.
+    const qint64 size = (qint64(1) << 32) + 1;
+    const QString path = dir.filePath(QStringLiteral("sparse.iso"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+    RecordingHost host;
+    host.showPath = false;
+    host.keepRefreshes = false;
+    QString lastCounts;
+    int lastPercent = -1;
+    bool monotonic = true;
+    host.onPass = [&] {
+        // Values of the previous block, seen from inside the next pass.
+        if (host.position < lastPercent)
+            monotonic = false;
+        lastPercent = host.position;
+        lastCounts = host.counts;
+    };
+    DigestFileSFV(host, path);
+
+    std::vector<unsigned char> zeros(1 << 20, 0);
+    uint32_t reg = Crc32Start();
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = qMin<qint64>(zeros.size(), size - done);
+        reg = Crc32Feed(reg, zeros.data(), size_t(n));
+        done += n;
+    }
+    EXPECT_EQ(host.lines,
+              QStringList(QStringLiteral("SFV (sparse.iso) = ") + QString::asprintf("%08X", Crc32Finish(reg))));
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(lastPercent, 99);
+    EXPECT_EQ(lastCounts, QStringLiteral("4294967296 / 4294967297"));
+}
+
+} // namespace
