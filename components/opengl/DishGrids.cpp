@@ -25,7 +25,7 @@ DishGrids BuildDishGrids(float angleDegrees, int slices, int rings)
         r += dr;
         for (int j = 0; j < slices; ++j) {
             theta += dTheta;
-            DishPoint &p = grids.A[std::size_t(i) * slices + j];
+            T3DCoord &p = grids.A[std::size_t(i) * slices + j];
             p.x = r * std::cos(theta);
             p.y = r * std::sin(theta);
             p.z = z;
@@ -33,7 +33,7 @@ DishGrids BuildDishGrids(float angleDegrees, int slices, int rings)
     }
 
     grids.B = grids.A;
-    for (DishPoint &p : grids.B)
+    for (T3DCoord &p : grids.B)
         p.z -= 0.0333333f;
     return grids;
 }

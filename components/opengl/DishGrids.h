@@ -7,21 +7,19 @@
 // of 90 degrees puts the rim at radius 1, height 1, and 0 gives a flat disc.
 #pragma once
 
+#include "OpenGLTypes.h"
+
 #include <cstddef>
 #include <vector>
-
-struct DishPoint {
-    float x = 0, y = 0, z = 0;
-};
 
 struct DishGrids {
     int Slices = 0;
     int Rings = 0;
-    std::vector<DishPoint> A;
-    std::vector<DishPoint> B;
+    std::vector<T3DCoord> A;
+    std::vector<T3DCoord> B;
 
-    const DishPoint &a(int ring, int slice) const { return A[std::size_t(ring) * Slices + slice]; }
-    const DishPoint &b(int ring, int slice) const { return B[std::size_t(ring) * Slices + slice]; }
+    const T3DCoord &a(int ring, int slice) const { return A[std::size_t(ring) * Slices + slice]; }
+    const T3DCoord &b(int ring, int slice) const { return B[std::size_t(ring) * Slices + slice]; }
 };
 
 // Builds both grids. With fewer than one slice or ring the grids are empty

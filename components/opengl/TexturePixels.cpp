@@ -29,11 +29,11 @@ TexturePixels Allocate(int width, int height)
     if (width < 1 || height < 1)
         return pixels;
     const qint64 size = qint64(width) * height * 3;
-    if (size > std::numeric_limits<int>::max() / 2)
+    if (size > std::numeric_limits<int>::max())
         throw ViewError(QStringLiteral("Texture of %1 x %2 pixels is too large").arg(width).arg(height));
     pixels.Width = width;
     pixels.Height = height;
-    pixels.Bgr.resize(int(size));
+    pixels.Bgr.resize(std::size_t(size));
     return pixels;
 }
 
@@ -43,13 +43,13 @@ TexturePixels PixelsBottomUp(const QImage &picture)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     TexturePixels pixels = Allocate(rgb.width(), rgb.height());
-    char *out = pixels.Bgr.data();
+    unsigned char *out = pixels.Bgr.data();
     for (int y = pixels.Height - 1; y >= 0; --y) {
         const uchar *in = rgb.constScanLine(y);
         for (int x = 0; x < pixels.Width; ++x, out += 3, in += 3) {
-            out[0] = char(in[2]);
-            out[1] = char(in[1]);
-            out[2] = char(in[0]);
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
         }
     }
     return pixels;
@@ -58,13 +58,13 @@ TexturePixels PixelsBottomUp(const QImage &picture)
 TexturePixels PixelsTopDown(const QImage &picture)
 {
     TexturePixels pixels = Allocate(picture.width(), picture.height());
-    char *out = pixels.Bgr.data();
+    unsigned char *out = pixels.Bgr.data();
     for (int y = 0; y < pixels.Height; ++y) {
         for (int x = 0; x < pixels.Width; ++x, out += 3) {
             const QRgb colour = picture.pixel(x, y);
-            out[0] = char(qBlue(colour));
-            out[1] = char(qGreen(colour));
-            out[2] = char(qRed(colour));
+            out[0] = static_cast<unsigned char>(qBlue(colour));
+            out[1] = static_cast<unsigned char>(qGreen(colour));
+            out[2] = static_cast<unsigned char>(qRed(colour));
         }
     }
     return pixels;
@@ -73,9 +73,10 @@ TexturePixels PixelsTopDown(const QImage &picture)
 TexturePixels PlainColourPixels(int width, int height, quint32 colour)
 {
     TexturePixels pixels = Allocate(width, height);
-    const char bgr[3] = {char(colour & 0xFF), char((colour >> 8) & 0xFF), char((colour >> 16) & 0xFF)};
-    char *out = pixels.Bgr.data();
-    for (qsizetype i = 0, n = pixels.Bgr.size(); i < n; i += 3)
+    const unsigned char bgr[3] = {static_cast<unsigned char>(colour), static_cast<unsigned char>(colour >> 8),
+                                  static_cast<unsigned char>(colour >> 16)};
+    unsigned char *out = pixels.Bgr.data();
+    for (std::size_t i = 0, n = pixels.Bgr.size(); i < n; i += 3)
         std::memcpy(out + i, bgr, 3);
     return pixels;
 }
@@ -91,7 +92,7 @@ unsigned UploadTexture(const TexturePixels &pixels)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, 3, pixels.Width, pixels.Height, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE,
-                 pixels.Bgr.isEmpty() ? nullptr : pixels.Bgr.constData());
+                 pixels.Bgr.empty() ? nullptr : pixels.Bgr.data());
     // Leave the default alignment for whoever uploads next.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return name;

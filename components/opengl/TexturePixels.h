@@ -6,14 +6,14 @@
 // width safe: OpenGL never reads past the buffer, whatever 3 * w is modulo 4.
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <vector>
 
 struct TexturePixels {
     int Width = 0;
     int Height = 0;
-    QByteArray Bgr; // Width * Height * 3 bytes
+    std::vector<unsigned char> Bgr; // Width * Height * 3 bytes
 };
 
 // Reads a texture's picture: a name ending in ".jpg" (any letter case) as
