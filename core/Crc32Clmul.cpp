@@ -64,13 +64,17 @@ constexpr uint64_t XPowMod(unsigned n)
 }
 
 // The multipliers of the first (low) and the second (high) 64 bits of a lane
-// that folds over `bits` bits.
-constexpr long long ForFirst(unsigned bits) { return static_cast<long long>(XPowMod(bits + 64 - 33)); }
-constexpr long long ForSecond(unsigned bits) { return static_cast<long long>(XPowMod(bits - 33)); }
+// that folds over Bits bits, fixed at compile time.
+template <unsigned Bits>
+struct FoldOver {
+    static constexpr long long First = static_cast<long long>(XPowMod(Bits + 64 - 33));
+    static constexpr long long Second = static_cast<long long>(XPowMod(Bits - 33));
+};
 
-__attribute__((target("pclmul"))) inline __m128i Multipliers(unsigned bits)
+template <unsigned Bits>
+__attribute__((target("pclmul"))) inline __m128i Multipliers()
 {
-    return _mm_set_epi64x(ForSecond(bits), ForFirst(bits));
+    return _mm_set_epi64x(FoldOver<Bits>::Second, FoldOver<Bits>::First);
 }
 
 inline __m128i Load(const unsigned char *p)
@@ -93,9 +97,11 @@ uint32_t Reduce(__m128i x)
     return Crc32FeedSlicing16(0, bytes, 16);
 }
 
-__attribute__((target("avx2,pclmul,vpclmulqdq"))) inline __m256i Multipliers256(unsigned bits)
+template <unsigned Bits>
+__attribute__((target("avx2,pclmul,vpclmulqdq"))) inline __m256i Multipliers256()
 {
-    return _mm256_set_epi64x(ForSecond(bits), ForFirst(bits), ForSecond(bits), ForFirst(bits));
+    return _mm256_set_epi64x(FoldOver<Bits>::Second, FoldOver<Bits>::First, FoldOver<Bits>::Second,
+                             FoldOver<Bits>::First);
 }
 
 __attribute__((target("avx2"))) inline __m256i Load256(const unsigned char *p)
@@ -118,8 +124,8 @@ __attribute__((target("pclmul"))) uint32_t Crc32FeedClmul(uint32_t reg, const vo
     if (length < 64)
         return Crc32FeedSlicing16(reg, p, length);
 
-    const __m128i k512 = Multipliers(512);
-    const __m128i k128 = Multipliers(128);
+    const __m128i k512 = Multipliers<512>();
+    const __m128i k128 = Multipliers<128>();
     __m128i x0 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
     __m128i x1 = Load(p + 16);
     __m128i x2 = Load(p + 32);
@@ -146,9 +152,9 @@ __attribute__((target("avx2,pclmul,vpclmulqdq"))) uint32_t Crc32FeedVclmul(uint3
     if (length < 256)
         return Crc32FeedClmul(reg, p, length);
 
-    const __m256i k1024 = Multipliers256(1024);
-    const __m256i k256 = Multipliers256(256);
-    const __m128i k128 = Multipliers(128);
+    const __m256i k1024 = Multipliers256<1024>();
+    const __m256i k256 = Multipliers256<256>();
+    const __m128i k128 = Multipliers<128>();
     __m256i y0 = _mm256_xor_si256(Load256(p), _mm256_setr_epi32(static_cast<int>(reg), 0, 0, 0, 0, 0, 0, 0));
     __m256i y1 = Load256(p + 32);
     __m256i y2 = Load256(p + 64);
