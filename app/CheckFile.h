@@ -1,0 +1,42 @@
+// The .sfv and .md5 check files: which selection is one, how an entry line
+// splits into a name and a digest, where the named file lies, and how the
+// digest is read back from the line that the digest job wrote.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class CheckKind { Sfv, Md5 };
+
+struct CheckEntry {
+    QString Name;
+    QString Digest;
+};
+
+// The lines that are entries: every line but the empty ones and those whose
+// first character is ';'. A line of spaces is an entry.
+QStringList RemoveCommentAndBlankLines(const QStringList &lines);
+
+// Splits an entry line by character positions, without trimming.
+// .sfv: NAME before the first space, CRC after it; no space: the whole line is
+// the CRC and NAME is empty.
+// .md5: "MD5 (" NAME ") = " DIGEST: NAME between the first '(' and the first
+// ')', DIGEST after the three characters that follow the ')'.
+CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
+
+// The digest in a line of the result pane: the text after its first ')' and
+// the three characters that follow it (" = " in a result line).
+QString ReadBackDigest(const QString &resultLine);
+
+// Whether two digests are equal once their letters are upper-cased.
+bool DigestsMatch(const QString &computed, const QString &expected);
+
+// The path of an entry's file: the check file's folder followed by NAME, with
+// every '\' of NAME taken as a folder separator.
+QString EntryPath(const QString &checkFilePath, const QString &name);
+
+// The kind of check file that a selection is: exactly one path whose
+// extension is ".sfv" or ".md5" in any letter case.
+std::optional<CheckKind> CheckFileKind(const QStringList &selection);

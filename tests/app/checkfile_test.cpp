@@ -1,0 +1,334 @@
+// Check files: which selection is one, the entry lines of .sfv and .md5
+// files split by position, the digest read back from the digest job's lines,
+// the comparison, and where each entry's file is looked for.
+#include "CheckFile.h"
+#include "ResultText.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+Q_DECLARE_METATYPE(CheckKind)
+
+namespace {
+
+const char16_t Md5OfEmpty[] = u"D41D8CD98F00B204E9800998ECF8427E";
+
+QString Md5Empty() { return QString::fromUtf16(Md5OfEmpty); }
+
+} // namespace
+
+class CheckFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void removeCommentAndBlankLines_data();
+    void removeCommentAndBlankLines();
+    void parseLine_data();
+    void parseLine();
+    void wholeFile_data();
+    void wholeFile();
+    void readBack_data();
+    void readBack();
+    void digestsMatch_data();
+    void digestsMatch();
+    void entryPath_data();
+    void entryPath();
+    void checkFileKind_data();
+    void checkFileKind();
+};
+
+void CheckFileTest::removeCommentAndBlankLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("comment, blank, two entries")
+        << QStringList{QStringLiteral("; made by hand"), QString(), QStringLiteral("a.bin 1234abcd"),
+                       QString(), QStringLiteral("b.bin 0000abcd")}
+        << QStringList{QStringLiteral("a.bin 1234abcd"), QStringLiteral("b.bin 0000abcd")};
+    QTest::newRow("only comments and blanks")
+        << QStringList{QStringLiteral(";"), QString(), QStringLiteral(";;x")} << QStringList();
+    QTest::newRow("spaces and tabs are entries")
+        << QStringList{QStringLiteral("   "), QStringLiteral("\t")}
+        << QStringList{QStringLiteral("   "), QStringLiteral("\t")};
+    QTest::newRow("only the first character makes a comment")
+        << QStringList{QStringLiteral(" ; x"), QStringLiteral("a;b 1")}
+        << QStringList{QStringLiteral(" ; x"), QStringLiteral("a;b 1")};
+}
+
+void CheckFileTest::removeCommentAndBlankLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, entries);
+    QCOMPARE(RemoveCommentAndBlankLines(lines), entries);
+}
+
+void CheckFileTest::parseLine_data()
+{
+    QTest::addColumn<CheckKind>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("digest");
+
+    const CheckKind sfv = CheckKind::Sfv;
+    QTest::newRow("sfv entry") << sfv << QStringLiteral("a.bin 1234abcd") << QStringLiteral("a.bin")
+                               << QStringLiteral("1234abcd");
+    QTest::newRow("sfv name with a space is cut")
+        << sfv << QStringLiteral("my file.bin 1234ABCD") << QStringLiteral("my")
+        << QStringLiteral("file.bin 1234ABCD");
+    QTest::newRow("sfv no space") << sfv << QStringLiteral("1234ABCD") << QString()
+                                  << QStringLiteral("1234ABCD");
+    QTest::newRow("sfv tab is no separator") << sfv << QStringLiteral("a.bin\t1234ABCD") << QString()
+                                             << QStringLiteral("a.bin\t1234ABCD");
+    QTest::newRow("sfv two spaces") << sfv << QStringLiteral("a.bin  1234ABCD")
+                                    << QStringLiteral("a.bin") << QStringLiteral(" 1234ABCD");
+    QTest::newRow("sfv trailing space stays") << sfv << QStringLiteral("a.bin 1234ABCD ")
+                                              << QStringLiteral("a.bin") << QStringLiteral("1234ABCD ");
+    QTest::newRow("sfv leading space") << sfv << QStringLiteral(" a.bin 1") << QString()
+                                       << QStringLiteral("a.bin 1");
+    QTest::newRow("sfv line of spaces") << sfv << QStringLiteral("   ") << QString()
+                                        << QStringLiteral("  ");
+    QTest::newRow("sfv nothing after the space") << sfv << QStringLiteral("a.bin ")
+                                                 << QStringLiteral("a.bin") << QString();
+    QTest::newRow("sfv sub-folder") << sfv << QStringLiteral("sub\\a.bin 0000abcd")
+                                    << QStringLiteral("sub\\a.bin") << QStringLiteral("0000abcd");
+
+    const CheckKind md5 = CheckKind::Md5;
+    const QString lower = Md5Empty().toLower();
+    QTest::newRow("md5 result form, lower case")
+        << md5 << QStringLiteral("MD5 (a.iso) = ") + lower << QStringLiteral("a.iso") << lower;
+    QTest::newRow("md5 chinese name counts characters")
+        << md5 << QStringLiteral("MD5 (中文.iso) = ") + Md5Empty() << QStringLiteral("中文.iso")
+        << Md5Empty();
+    QTest::newRow("md5 trailing space stays")
+        << md5 << QStringLiteral("MD5 (a.iso) = ") + Md5Empty() + u' ' << QStringLiteral("a.iso")
+        << Md5Empty() + u' ';
+    QTest::newRow("md5 gap is any three characters")
+        << md5 << QStringLiteral("MD5 (a.iso)=:=") + Md5Empty() << QStringLiteral("a.iso")
+        << Md5Empty();
+    QTest::newRow("md5 ')' in the name")
+        << md5 << QStringLiteral("MD5 (a (1).iso) = ") + Md5Empty() << QStringLiteral("a (1")
+        << QStringLiteral("o) = ") + Md5Empty();
+    QTest::newRow("md5 no '('") << md5 << QStringLiteral("a.iso) = ") + Md5Empty()
+                                << QStringLiteral("a.iso") << Md5Empty();
+    QTest::newRow("md5 ')' before '('") << md5 << QStringLiteral(") (a.iso) = X") << QString()
+                                        << QStringLiteral(".iso) = X");
+    QTest::newRow("md5 no ')'") << md5 << QStringLiteral("MD5 (a.iso") << QString()
+                                << QStringLiteral(" (a.iso");
+    QTest::newRow("md5 digest first")
+        << md5 << Md5Empty() + QStringLiteral("  a.iso") << QString()
+        << Md5Empty().mid(3) + QStringLiteral("  a.iso");
+    QTest::newRow("md5 short line without ')'") << md5 << QStringLiteral("ab") << QString()
+                                                << QString();
+    QTest::newRow("md5 nothing after ')'") << md5 << QStringLiteral("MD5 (a.iso)")
+                                           << QStringLiteral("a.iso") << QString();
+    QTest::newRow("md5 empty name") << md5 << QStringLiteral("MD5 () = 0") << QString()
+                                    << QStringLiteral("0");
+    QTest::newRow("md5 line of spaces") << md5 << QStringLiteral("     ") << QString()
+                                        << QStringLiteral("  ");
+}
+
+void CheckFileTest::parseLine()
+{
+    QFETCH(CheckKind, kind);
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(QString, digest);
+    const CheckEntry entry = ParseCheckLine(kind, line);
+    QCOMPARE(entry.Name, name);
+    QCOMPARE(entry.Digest, digest);
+}
+
+// A check file's bytes as read from disk, to its entries.
+void CheckFileTest::wholeFile_data()
+{
+    QTest::addColumn<CheckKind>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("digests");
+
+    // "; made by hand", "", "功.bin 1234abcd", "中文 0000abcd" in Big5 with CR LF.
+    QTest::newRow("sfv in big5")
+        << CheckKind::Sfv
+        << QByteArray("; made by hand\r\n\r\n\xa5\x5c.bin 1234abcd\r\n\xa4\xa4\xa4\xe5 0000abcd\r\n")
+        << QStringList{QStringLiteral("功.bin"), QStringLiteral("中文")}
+        << QStringList{QStringLiteral("1234abcd"), QStringLiteral("0000abcd")};
+    QTest::newRow("sfv with lone cr and a line of spaces")
+        << CheckKind::Sfv << QByteArray("a.bin 1\r  \rb.bin 2")
+        << QStringList{QStringLiteral("a.bin"), QString(), QStringLiteral("b.bin")}
+        << QStringList{QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("2")};
+    QTest::newRow("md5 in utf-8 with byte-order mark, mixed breaks")
+        << CheckKind::Md5
+        << QByteArray("\xef\xbb\xbf; x\nMD5 (\xe4\xb8\xad\xe6\x96\x87.iso) = d41d8cd98f00b204e9800998ecf8427e\n"
+                      "\r\nMD5 (sub\\a.bin) = 0\r")
+        << QStringList{QStringLiteral("中文.iso"), QStringLiteral("sub\\a.bin")}
+        << QStringList{Md5Empty().toLower(), QStringLiteral("0")};
+}
+
+void CheckFileTest::wholeFile()
+{
+    QFETCH(CheckKind, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, digests);
+    QStringList gotNames;
+    QStringList gotDigests;
+    for (const QString &line : RemoveCommentAndBlankLines(SplitTextLines(DecodeCheckFileText(bytes)))) {
+        const CheckEntry entry = ParseCheckLine(kind, line);
+        gotNames.append(entry.Name);
+        gotDigests.append(entry.Digest);
+    }
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotDigests, digests);
+}
+
+void CheckFileTest::readBack_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("digest");
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<bool>("matches");
+    QTest::addColumn<bool>("resultLine"); // false: the line must match no digest at all
+
+    const QString lower = Md5Empty().toLower();
+    QTest::newRow("md5 result line") << QStringLiteral("MD5 (a.iso) = ") + Md5Empty() << Md5Empty()
+                                     << lower << true << true;
+    QTest::newRow("md5 result line with a path")
+        << QStringLiteral("MD5 (/data/中文/a.iso) = ") + Md5Empty() << Md5Empty() << lower << true
+        << true;
+    QTest::newRow("sfv result line") << QStringLiteral("SFV (a.iso) = 0000ABCD")
+                                     << QStringLiteral("0000ABCD") << QStringLiteral("0000abcd")
+                                     << true << true;
+    QTest::newRow("sfv result line, other crc") << QStringLiteral("SFV (a.iso) = 0000ABCD")
+                                                << QStringLiteral("0000ABCD")
+                                                << QStringLiteral("0000ABCE") << false << true;
+    QTest::newRow("failure line") << QStringLiteral("檔案(x)無法開啟，可能不存在或為目錄")
+                                  << QStringLiteral("啟，可能不存在或為目錄") << lower << false
+                                  << false;
+    QTest::newRow("failure line, empty name") << QStringLiteral("檔案()無法開啟，可能不存在或為目錄")
+                                              << QStringLiteral("啟，可能不存在或為目錄") << lower
+                                              << false << false;
+    QTest::newRow("abort line") << QStringLiteral("MD5 (a.iso) ==> 計算中斷 ")
+                                << QStringLiteral("> 計算中斷 ") << lower << false << false;
+    QTest::newRow("read-error line") << QStringLiteral("MD5 (a.iso) ==> 讀取錯誤 ")
+                                     << QStringLiteral("> 讀取錯誤 ") << lower << false << false;
+    QTest::newRow("sfv abort line") << QStringLiteral("SFV (a.iso) ==> 計算中斷 ")
+                                    << QStringLiteral("> 計算中斷 ") << QStringLiteral("0000ABCD")
+                                    << false << false;
+    QTest::newRow("')' in the folder of a shown path")
+        << QStringLiteral("MD5 (/data/a)b/a.iso) = ") + Md5Empty()
+        << QStringLiteral(".iso) = ") + Md5Empty() << lower << false << false;
+    QTest::newRow("no ')'") << QStringLiteral("abcdef") << QStringLiteral("def") << lower << false
+                            << false;
+}
+
+void CheckFileTest::readBack()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, digest);
+    QFETCH(QString, recorded);
+    QFETCH(bool, matches);
+    QFETCH(bool, resultLine);
+    const QString computed = ReadBackDigest(line);
+    QCOMPARE(computed, digest);
+    QCOMPARE(DigestsMatch(computed, recorded), matches);
+    if (!resultLine) {
+        static const QRegularExpression anyDigest(
+            QStringLiteral("^([0-9A-Fa-f]{8}|[0-9A-Fa-f]{32})$"));
+        QVERIFY(!anyDigest.match(computed).hasMatch());
+    }
+}
+
+void CheckFileTest::digestsMatch_data()
+{
+    QTest::addColumn<QString>("computed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("equal") << Md5Empty() << Md5Empty() << true;
+    QTest::newRow("lower-case recorded") << Md5Empty() << Md5Empty().toLower() << true;
+    QTest::newRow("mixed case") << QStringLiteral("0000ABCD") << QStringLiteral("0000aBcD") << true;
+    QTest::newRow("trailing space") << Md5Empty() << Md5Empty() + u' ' << false;
+    QTest::newRow("leading space") << Md5Empty() << u' ' + Md5Empty() << false;
+    QTest::newRow("one digit differs") << QStringLiteral("0000ABCD") << QStringLiteral("0000ABCE")
+                                       << false;
+    QTest::newRow("no leading zeros") << QStringLiteral("0000ABCD") << QStringLiteral("ABCD") << false;
+    QTest::newRow("crc against md5") << QStringLiteral("0000ABCD") << Md5Empty() << false;
+}
+
+void CheckFileTest::digestsMatch()
+{
+    QFETCH(QString, computed);
+    QFETCH(QString, expected);
+    QFETCH(bool, matches);
+    QCOMPARE(DigestsMatch(computed, expected), matches);
+}
+
+void CheckFileTest::entryPath_data()
+{
+    QTest::addColumn<QString>("checkFile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path"); // with '/' for the platform's separator
+
+    const QString list = QStringLiteral("/data/set/list.md5");
+    QTest::newRow("plain name") << list << QStringLiteral("a.iso") << QStringLiteral("/data/set/a.iso");
+    QTest::newRow("sub-folder with '\\'") << list << QStringLiteral("sub\\deep\\a.bin")
+                                          << QStringLiteral("/data/set/sub/deep/a.bin");
+    QTest::newRow("sub-folder with '/'") << list << QStringLiteral("sub/a.bin")
+                                         << QStringLiteral("/data/set/sub/a.bin");
+    QTest::newRow("parent folder kept") << list << QStringLiteral("..\\up.bin")
+                                        << QStringLiteral("/data/set/../up.bin");
+    QTest::newRow("full path stays relative") << list << QStringLiteral("/other/a.iso")
+                                              << QStringLiteral("/data/set//other/a.iso");
+    QTest::newRow("drive path stays relative") << list << QStringLiteral("C:\\other\\a.iso")
+                                               << QStringLiteral("/data/set/C:/other/a.iso");
+    QTest::newRow("empty name is the folder") << list << QString() << QStringLiteral("/data/set/");
+    QTest::newRow("chinese name") << QStringLiteral("/資料/list.sfv") << QStringLiteral("功.bin")
+                                  << QStringLiteral("/資料/功.bin");
+    QTest::newRow("spaces kept") << QStringLiteral("/a b/list.sfv") << QStringLiteral(" x ")
+                                 << QStringLiteral("/a b/ x ");
+    QTest::newRow("check file without a folder") << QStringLiteral("list.sfv")
+                                                 << QStringLiteral("a.bin") << QStringLiteral("a.bin");
+}
+
+void CheckFileTest::entryPath()
+{
+    QFETCH(QString, checkFile);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(QDir::fromNativeSeparators(EntryPath(checkFile, name)), path);
+}
+
+void CheckFileTest::checkFileKind_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<int>("kind"); // -1: not a check file
+
+    const int none = -1;
+    const int sfv = int(CheckKind::Sfv);
+    const int md5 = int(CheckKind::Md5);
+    QTest::newRow("sfv") << QStringList{QStringLiteral("/d/x.sfv")} << sfv;
+    QTest::newRow("SFV") << QStringList{QStringLiteral("/d/X.SFV")} << sfv;
+    QTest::newRow("Md5") << QStringList{QStringLiteral("/d/x.Md5")} << md5;
+    QTest::newRow("last extension counts") << QStringList{QStringLiteral("/d/x.md5.sfv")} << sfv;
+    QTest::newRow("other extension") << QStringList{QStringLiteral("/d/x.sfv.txt")} << none;
+    QTest::newRow("no extension") << QStringList{QStringLiteral("/d/sfv")} << none;
+    QTest::newRow("extension of the folder") << QStringList{QStringLiteral("/d.md5/x")} << none;
+    QTest::newRow("trailing space") << QStringList{QStringLiteral("/d/x.sfv ")} << none;
+    QTest::newRow("two check files")
+        << QStringList{QStringLiteral("/d/x.sfv"), QStringLiteral("/d/y.md5")} << none;
+    QTest::newRow("nothing") << QStringList() << none;
+}
+
+void CheckFileTest::checkFileKind()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(int, kind);
+    const std::optional<CheckKind> got = CheckFileKind(selection);
+    QCOMPARE(got ? int(*got) : -1, kind);
+}
+
+QTEST_APPLESS_MAIN(CheckFileTest)
+#include "checkfile_test.moc"
