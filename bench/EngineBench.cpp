@@ -1,0 +1,132 @@
+// In-memory throughput of the engines and of their yardsticks, on one buffer
+// of 64 MiB (well past the caches) and on the block sizes the jobs feed.
+#include "Crc32.h"
+#include "Crc32Paths.h"
+#include "Md5.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr size_t BufferBytes = size_t(64) << 20;
+
+const unsigned char *Buffer()
+{
+    static unsigned char *buffer = [] {
+        auto *p = static_cast<unsigned char *>(std::aligned_alloc(4096, BufferBytes));
+        std::mt19937_64 random(42);
+        for (size_t i = 0; i < BufferBytes; i += 8) {
+            const uint64_t v = random();
+            std::memcpy(p + i, &v, 8);
+        }
+        return p;
+    }();
+    return buffer;
+}
+
+// Each run digests the same `bytes` in feeds of `block` bytes, block = bytes
+// meaning one feed; a small block cycles through the buffer's first MiB.
+void Md5Ours(benchmark::State &state)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const size_t bytes = block >= BufferBytes ? BufferBytes : size_t(1) << 20;
+    const unsigned char *p = Buffer();
+    for (auto _ : state) {
+        Md5Context context;
+        Md5Start(context);
+        for (size_t at = 0; at < bytes; at += block)
+            Md5Feed(context, p + at, static_cast<uint32_t>(block));
+        unsigned char digest[16];
+        Md5Finish(digest, context);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void Md5OpenSsl(benchmark::State &state)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const size_t bytes = block >= BufferBytes ? BufferBytes : size_t(1) << 20;
+    const unsigned char *p = Buffer();
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    for (auto _ : state) {
+        EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+        for (size_t at = 0; at < bytes; at += block)
+            EVP_DigestUpdate(context, p + at, block);
+        unsigned char digest[16];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context, digest, &length);
+        benchmark::DoNotOptimize(digest);
+    }
+    EVP_MD_CTX_free(context);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void Crc32With(benchmark::State &state, Crc32FeedFunction feed)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const size_t bytes = block >= BufferBytes ? BufferBytes : size_t(1) << 20;
+    const unsigned char *p = Buffer();
+    for (auto _ : state) {
+        uint32_t reg = Crc32Start();
+        for (size_t at = 0; at < bytes; at += block)
+            reg = feed(reg, p + at, block);
+        benchmark::DoNotOptimize(Crc32Finish(reg));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void Crc32Ours(benchmark::State &state) { Crc32With(state, Crc32Feed); }
+
+void Crc32Zlib(benchmark::State &state)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const size_t bytes = block >= BufferBytes ? BufferBytes : size_t(1) << 20;
+    const unsigned char *p = Buffer();
+    for (auto _ : state) {
+        uLong crc = crc32(0, nullptr, 0);
+        for (size_t at = 0; at < bytes; at += block)
+            crc = crc32(crc, p + at, static_cast<uInt>(block));
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// Sizes: the whole buffer, and the feeds of the MD5 and CRC-32 jobs.
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(BufferBytes)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(Md5Ours)->Apply(Sizes);
+BENCHMARK(Md5OpenSsl)->Apply(Sizes);
+BENCHMARK(Crc32Zlib)->Apply(Sizes);
+BENCHMARK(Crc32Ours)->Apply(Sizes);
+
+int main(int argc, char **argv)
+{
+    // Every CRC-32 path this processor can run, by name.
+    Crc32Path paths[8];
+    const int count = Crc32UsablePaths(paths);
+    for (int i = 0; i < count; ++i) {
+        const Crc32FeedFunction feed = paths[i].Feed;
+        benchmark::RegisterBenchmark((std::string("Crc32Path/") + paths[i].Name).c_str(),
+                                     [feed](benchmark::State &state) { Crc32With(state, feed); })
+            ->Apply(Sizes);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,132 @@
+// One file from the page cache, digested either by the file digest job (with
+// a window that does nothing) or by the best plain loop: read() of 1 MiB into
+// a page-aligned buffer, fed straight to the engine.
+//
+//     bench_job md5|crc32 job|engine FILE [REPETITIONS]
+//
+// Prints one line: the best throughput of the repetitions in GB/s, by the
+// processor time of the process and by the wall clock, the peak resident memory
+// of the process, and the digest (the same both ways).
+#include "Crc32.h"
+#include "FileDigestJob.h"
+#include "Md5.h"
+#include "NullHost.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr size_t ChunkBytes = 1 << 20;
+
+bool ReadAll(const char *path, const std::function<void(const unsigned char *, size_t)> &feed)
+{
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    static unsigned char *chunk = static_cast<unsigned char *>(std::aligned_alloc(4096, ChunkBytes));
+    for (;;) {
+        const ssize_t got = read(fd, chunk, ChunkBytes);
+        if (got < 0) {
+            close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        feed(chunk, static_cast<size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
+std::string EngineMd5(const char *path)
+{
+    Md5Context context;
+    Md5Start(context);
+    if (!ReadAll(path, [&](const unsigned char *p, size_t n) { Md5Feed(context, p, static_cast<uint32_t>(n)); }))
+        return "read error";
+    unsigned char digest[16];
+    Md5Finish(digest, context);
+    return DigestToHex(digest);
+}
+
+std::string EngineCrc32(const char *path)
+{
+    uint32_t reg = Crc32Start();
+    if (!ReadAll(path, [&](const unsigned char *p, size_t n) { reg = Crc32Feed(reg, p, n); }))
+        return "read error";
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", Crc32Finish(reg));
+    return text;
+}
+
+// The digest at the end of the job's line, after " = ".
+std::string Job(bool md5, const char *path)
+{
+    NullHost host;
+    const QString file = QString::fromLocal8Bit(path);
+    if (md5)
+        DigestFileMD5(host, file);
+    else
+        DigestFileSFV(host, file);
+    const QString line = host.LastLine();
+    const int at = line.lastIndexOf(QStringLiteral(" = "));
+    return at < 0 ? line.toStdString() : line.mid(at + 3).toStdString();
+}
+
+double CpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s md5|crc32 job|engine FILE [REPETITIONS]\n", argv[0]);
+        return 2;
+    }
+    const bool md5 = std::strcmp(argv[1], "md5") == 0;
+    const bool job = std::strcmp(argv[2], "job") == 0;
+    const char *path = argv[3];
+    const int repetitions = argc > 4 ? std::atoi(argv[4]) : 3;
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        std::perror(path);
+        return 1;
+    }
+
+    // Both clocks: on a machine shared with other work, the processor time
+    // of the process (reading included, as system time) is the steadier one.
+    double bestCpu = 0, bestWall = 0;
+    std::string digest;
+    for (int i = 0; i < repetitions; ++i) {
+        const double cpu0 = CpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        digest = job ? Job(md5, path) : md5 ? EngineMd5(path) : EngineCrc32(path);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
+        const double cpu = CpuSeconds() - cpu0;
+        const double bytes = static_cast<double>(info.st_size);
+        bestCpu = std::max(bestCpu, bytes / cpu / 1e9);
+        bestWall = std::max(bestWall, bytes / wall.count() / 1e9);
+    }
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s %s cpu_GB/s=%.3f wall_GB/s=%.3f peak_rss_kib=%ld digest=%s\n", argv[1], argv[2],
+                bestCpu, bestWall, usage.ru_maxrss, digest.c_str());
+    return 0;
+}

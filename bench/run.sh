@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Measures the digest engines and the file digest job, and prints the figures.
+#
+#   bash bench/run.sh
+#
+# Builds the benchmarks (Release) in ${BENCH_BUILD_DIR:-build-bench}, makes a
+# 1 GiB file of random bytes at ${BENCH_FILE:-${BENCH_DIR:-/tmp}/sumcrow-bench-1GiB.bin}
+# (kept for the next run) and reads it once so that it is in the page cache.
+# Then, with BENCH_REPETITIONS (default 5) repetitions each, best one counted:
+#   - in memory, 64 MiB: our MD5 against OpenSSL's, our CRC-32 against zlib's;
+#   - the 1 GiB file: the file digest job against a plain loop (read() of 1 MiB
+#     into a page-aligned buffer, fed straight to the engine), alternating;
+#     throughput by the processor time of the process, and its peak memory.
+# The last line holds the ratios:
+#   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
+# followed by whatever bench/gui_fields.sh prints, when that script exists.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD_DIR:-$here/build-bench}
+BENCH_FILE=${BENCH_FILE:-${BENCH_DIR:-/tmp}/sumcrow-bench-1GiB.bin}
+repetitions=${BENCH_REPETITIONS:-5}
+file_bytes=$((1 << 30))
+
+echo "== build: Release, in $build"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUMCROW_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job >/dev/null
+engines_exe=$(find "$build" -name bench_engines -type f -perm -u+x | head -n 1)
+job_exe=$(find "$build" -name bench_job -type f -perm -u+x | head -n 1)
+
+echo "== file: $BENCH_FILE"
+if [ ! -f "$BENCH_FILE" ] || [ "$(stat -c %s "$BENCH_FILE")" -ne "$file_bytes" ]; then
+  head -c "$file_bytes" /dev/urandom > "$BENCH_FILE.part"
+  mv "$BENCH_FILE.part" "$BENCH_FILE"
+fi
+cat "$BENCH_FILE" > /dev/null
+
+# The largest of the numbers on standard input.
+max() { awk 'NR == 1 || $1 > m { m = $1 } END { printf "%.3f\n", m }'; }
+# $1 / $2 with two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", a / b }'; }
+
+echo "== in memory: GB/s by processor time, best of $repetitions (64 MiB in one feed;"
+echo "   1024 and 16384 bytes per feed, as the jobs feed, over 1 MiB)"
+csv=$(mktemp)
+trap 'rm -f "$csv"' EXIT
+"$engines_exe" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+  --benchmark_out="$csv" --benchmark_out_format=csv >/dev/null 2>&1
+# Best bytes per second of one benchmark, in GB/s.
+best_of() {
+  awk -F, -v name="\"$1\"" '$1 == name { print $6 / 1e9 }' "$csv" | max
+}
+# The file starts with a few lines about the machine; the table follows a
+# header line that starts with "name,".
+sed -i '1,/^name,/d' "$csv"
+for name in $(awk -F, '$1 !~ /_(mean|median|stddev|cv)"$/ { gsub(/"/, "", $1); print $1 }' "$csv" | awk '!seen[$0]++'); do
+  printf '  %-30s %8s GB/s\n' "$name" "$(best_of "$name")"
+done
+md5_ours=$(best_of Md5Ours/67108864)
+md5_openssl=$(best_of Md5OpenSsl/67108864)
+crc_ours=$(best_of Crc32Ours/67108864)
+crc_zlib=$(best_of Crc32Zlib/67108864)
+
+echo "== the 1 GiB file from the page cache: GB/s by processor time (wall clock beside), best of $repetitions"
+# Runs job and engine alternately, one process per run, so that both meet the
+# same load; prints the best figures and the job's peak memory.
+measure() {
+  local kind=$1 engine_cpu="" engine_wall="" job_cpu="" job_wall="" job_rss="" line
+  for _ in $(seq "$repetitions"); do
+    for mode in engine job; do
+      line=$("$job_exe" "$kind" "$mode" "$BENCH_FILE" 1)
+      cpu=$(sed -n 's/.*cpu_GB\/s=\([0-9.]*\).*/\1/p' <<<"$line")
+      wall=$(sed -n 's/.*wall_GB\/s=\([0-9.]*\).*/\1/p' <<<"$line")
+      digest=$(sed -n 's/.*digest=\([0-9A-F]*\).*/\1/p' <<<"$line")
+      if [ "$mode" = engine ]; then
+        engine_cpu+="$cpu"$'\n'; engine_wall+="$wall"$'\n'; engine_digest=$digest
+      else
+        job_cpu+="$cpu"$'\n'; job_wall+="$wall"$'\n'; job_digest=$digest
+        job_rss+="$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")"$'\n'
+      fi
+    done
+  done
+  best_engine=$(printf '%s' "$engine_cpu" | max)
+  best_job=$(printf '%s' "$job_cpu" | max)
+  peak_rss=$(printf '%s' "$job_rss" | awk '$1 > m { m = $1 } END { print m }')
+  printf '  %-6s engine %8s GB/s (wall %s)   digest %s\n' "$kind" "$best_engine" \
+    "$(printf '%s' "$engine_wall" | max)" "$engine_digest"
+  printf '  %-6s job    %8s GB/s (wall %s)   digest %s   peak RSS %s KiB\n' "$kind" "$best_job" \
+    "$(printf '%s' "$job_wall" | max)" "$job_digest" "$peak_rss"
+  if [ "$engine_digest" != "$job_digest" ]; then
+    echo "  $kind: the job and the engine disagree" >&2
+    exit 1
+  fi
+}
+measure md5
+jobmd5_engine=$best_engine
+JOBMD5_GBS=$best_job
+measure crc32
+jobcrc32_engine=$best_engine
+JOBCRC32_GBS=$best_job
+export JOBMD5_GBS JOBCRC32_GBS BENCH_FILE BENCH_BUILD_DIR="$build"
+
+fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
+fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
+fields+=" jobmd5/engine=$(ratio "$JOBMD5_GBS" "$jobmd5_engine")"
+fields+=" jobcrc32/engine=$(ratio "$JOBCRC32_GBS" "$jobcrc32_engine")"
+
+# Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets
+# the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE
+# and the build folder in BENCH_BUILD_DIR, and prints text such as
+# " guimd5/job=<x> guicrc32/job=<y>" (leading blank included) to be appended.
+# Lines it prints before its last one are shown as they are.
+if [ -f "$here/bench/gui_fields.sh" ]; then
+  extra=$(bash "$here/bench/gui_fields.sh")
+  if [ "$(printf '%s\n' "$extra" | wc -l)" -gt 1 ]; then
+    printf '%s\n' "$extra" | sed '$d'
+  fi
+  fields+=$(printf '%s\n' "$extra" | tail -n 1)
+fi
+
+echo "$fields"
