@@ -1,3 +1,6 @@
+// MD5 (RFC 1321). Feeding tops up a partial block, transforms every further
+// whole block straight from the caller's bytes, and keeps only the tail (fewer
+// than 64 bytes) in the context's buffer.
 #include "Md5.h"
 
 #include <cstring>
