@@ -141,6 +141,9 @@ TEST(Crc32, FeedRunsTheFastestUsablePath)
 {
     Crc32Path paths[8];
     const int count = Crc32UsablePaths(paths);
+    // The parameterised tests above cover paths 0 to 3; a fifth path needs a
+    // wider range there.
+    ASSERT_LE(count, 4);
     std::mt19937 random(3);
     const std::vector<unsigned char> data = RandomBytes(random, 100000);
     EXPECT_EQ(Crc32Feed(7, data.data(), data.size()), paths[count - 1].Feed(7, data.data(), data.size()));
