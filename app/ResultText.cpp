@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <cstring>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -25,12 +24,6 @@ std::optional<QString> StrictUtf8(QByteArrayView bytes)
         return std::nullopt;
     return text;
 }
-
-// Big5 pairs: a lead byte 0x81-0xFE and a trail byte 0x40-0x7E or 0xA1-0xFE.
-// An undefined pair is skipped whole, so that its trail byte (which may have
-// the code of '\' or of a letter) never shows as a character of its own.
-bool IsBig5Lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool IsBig5Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
 
 #ifdef Q_OS_WIN
 
@@ -94,34 +87,43 @@ private:
     iconv_t cd_;
 };
 
+// Big5 pairs: a lead byte 0x81-0xFE and a trail byte 0x40-0x7E or 0xA1-0xFE.
+// An undefined pair is skipped whole, so that its trail byte (which may have
+// the code of '\' or of a letter) never shows as a character of its own.
+bool IsBig5Lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsBig5Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
+
 QString DecodeBig5(QByteArrayView bytes)
 {
     Converter cv(Utf16Name, Big5Name);
     if (!cv.ok())
-        return QString::fromLatin1(bytes);
+        return QString::fromLatin1(bytes); // no Big5 table on this system
     QByteArray input = bytes.toByteArray();
-    // Every byte or pair gives at most one UTF-16 unit.
-    QString text(input.size(), Qt::Uninitialized);
     char *in = input.data();
     size_t inLeft = size_t(input.size());
-    char *const outStart = reinterpret_cast<char *>(text.data());
-    char *out = outStart;
-    size_t outLeft = size_t(text.size()) * sizeof(char16_t);
+    // A byte or a pair normally gives one UTF-16 unit; the buffer grows if not.
+    QString text(input.size() + 1, Qt::Uninitialized);
+    qsizetype done = 0; // UTF-16 units written
     while (inLeft > 0) {
-        if (cv.convert(in, inLeft, out, outLeft))
+        char *const outStart = reinterpret_cast<char *>(text.data() + done);
+        char *out = outStart;
+        size_t outLeft = size_t(text.size() - done) * sizeof(char16_t);
+        const bool finished = cv.convert(in, inLeft, out, outLeft);
+        done += (out - outStart) / qsizetype(sizeof(char16_t));
+        if (finished)
             break;
-        if (errno == E2BIG || outLeft < sizeof(char16_t))
-            break; // cannot happen with one unit per byte; stop rather than overrun
+        if (errno == E2BIG || done == text.size()) {
+            text.resize(text.size() * 2);
+            continue;
+        }
+        // An undefined byte or pair, or a lead byte at the very end.
         const auto *b = reinterpret_cast<const unsigned char *>(in);
         const size_t skip = (inLeft >= 2 && IsBig5Lead(b[0]) && IsBig5Trail(b[1])) ? 2 : 1;
-        const char16_t replacement = QChar::ReplacementCharacter;
-        memcpy(out, &replacement, sizeof replacement);
-        out += sizeof replacement;
-        outLeft -= sizeof replacement;
+        text[done++] = QChar::ReplacementCharacter;
         in += skip;
         inLeft -= skip;
     }
-    text.truncate((out - outStart) / qsizetype(sizeof(char16_t)));
+    text.truncate(done);
     return text;
 }
 

@@ -20,6 +20,7 @@ class ResultTextTest : public QObject {
 private slots:
     void decode_data();
     void decode();
+    void decodeEveryPair();
     void splitLines_data();
     void splitLines();
     void paneLines_data();
@@ -67,6 +68,27 @@ void ResultTextTest::decode()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(DecodeCheckFileText(bytes), text);
+}
+
+// Every two-byte input that is not UTF-8: a lead byte with a trail byte is
+// one character, whatever Big5 makes of it; anything else is one character
+// per byte.
+void ResultTextTest::decodeEveryPair()
+{
+    const auto isLead = [](int b) { return b >= 0x81 && b <= 0xFE; };
+    const auto isTrail = [](int b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); };
+    for (int first = 0x80; first <= 0xFF; ++first) {
+        for (int second = 0; second <= 0xFF; ++second) {
+            const QByteArray bytes{char(first), char(second)};
+            if (!QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter))
+                continue; // valid UTF-8
+            const QString text = DecodeCheckFileText(bytes);
+            const qsizetype expected = isLead(first) && isTrail(second) ? 1 : 2;
+            if (text.size() != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 %2 gave %3 characters")
+                                     .arg(first, 2, 16).arg(second, 2, 16).arg(text.size())));
+        }
+    }
 }
 
 void ResultTextTest::splitLines_data()
