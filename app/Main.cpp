@@ -1,0 +1,406 @@
+#include "Main.h"
+
+#include "FileDrop.h"
+#include "MenuGlyphs.h"
+#include "MessageBoxes.h"
+#include "SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <ctime>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+const QString VersionMarker = QStringLiteral("Version 0.14");
+const QString FontSection = QStringLiteral("Font");
+
+QAction *AddItem(QMenu *menu, const QString &caption, int glyph, const QKeySequence &shortcut = {})
+{
+    QAction *action = menu->addAction(MenuGlyph(glyph), caption);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QFont WindowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Sumcrow"));
+    setFont(WindowFont());
+    resize(717, 250);
+    setMinimumSize(300, 70);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    BuildMenus();
+    BuildPanel();
+
+    FileDrop1 = new TFileDrop(this);
+    FileDrop1->setObjectName(QStringLiteral("FileDrop1"));
+    FileDrop1->SetDropControl(Panel1);
+    FileDrop1->SetEnableDrop(true);
+    connect(FileDrop1, &TFileDrop::OnDrop, this, &TForm1::FileDrop1Drop);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::BuildMenus()
+{
+    MainMenu1 = menuBar();
+    Nothing = MainMenu1->addMenu(QStringLiteral("按一下(&P)"));
+    MNew = AddItem(Nothing, QStringLiteral("選擇檔案(&N)..."), 9, QKeySequence(Qt::CTRL | Qt::Key_N));
+    Nothing->addSeparator();
+    MSaveAs = AddItem(Nothing, QStringLiteral("另存新檔(&S)..."), 6, QKeySequence(Qt::CTRL | Qt::Key_S));
+    Nothing->addSeparator();
+    Mexit = AddItem(Nothing, QStringLiteral("結束程式(&E)"), 2, QKeySequence(Qt::CTRL | Qt::Key_E));
+
+    MOption = MainMenu1->addMenu(QStringLiteral("設定(&O)"));
+    MClearScreen = AddItem(MOption, QStringLiteral("每次清除畫面"), 1);
+    MClearNow = AddItem(MOption, QStringLiteral("馬上清除畫面"), 0);
+    MOption->addSeparator();
+    MShowPath = AddItem(MOption, QStringLiteral("結果顯示路徑"), 12);
+    MOption->addSeparator();
+    MMD5_Check = AddItem(MOption, QStringLiteral("MD5檢查"), 11);
+    MSFV_Check = AddItem(MOption, QStringLiteral("SFV檢查"), 10);
+    MOption->addSeparator();
+    MFonts = AddItem(MOption, QStringLiteral("字型設定..."), 3, QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    // Commands on the bar itself. Their pictures stay off the bar, where Qt
+    // would show a picture instead of the caption.
+    Mabout = MainMenu1->addAction(QStringLiteral("關於(&A).."));
+    MStop = MainMenu1->addAction(QStringLiteral("暫停(&S).."));
+    MStop->setVisible(false);
+
+    for (QAction *item : {MClearScreen, MShowPath, MMD5_Check, MSFV_Check})
+        item->setCheckable(true);
+    MClearScreen->setChecked(false);
+    MShowPath->setChecked(true);
+    MMD5_Check->setChecked(true);
+    MSFV_Check->setChecked(false);
+
+    Nothing->setObjectName(QStringLiteral("Nothing"));
+    MOption->setObjectName(QStringLiteral("MOption"));
+    const std::pair<QAction *, const char *> names[] = {
+        {MNew, "MNew"}, {MSaveAs, "MSaveAs"}, {Mexit, "Mexit"}, {MClearScreen, "MClearScreen"},
+        {MClearNow, "MClearNow"}, {MShowPath, "MShowPath"}, {MMD5_Check, "MMD5_Check"},
+        {MSFV_Check, "MSFV_Check"}, {MFonts, "MFonts"}, {Mabout, "Mabout"}, {MStop, "MStop"}};
+    for (const auto &[action, name] : names)
+        action->setObjectName(QString::fromLatin1(name));
+
+    connect(MNew, &QAction::triggered, this, &TForm1::MNewClick);
+    connect(MSaveAs, &QAction::triggered, this, &TForm1::MSaveAsClick);
+    connect(Mexit, &QAction::triggered, this, &TForm1::MexitClick);
+    connect(MClearScreen, &QAction::triggered, this, &TForm1::MClearScreenClick);
+    connect(MClearNow, &QAction::triggered, this, &TForm1::MClearNowClick);
+    connect(MShowPath, &QAction::triggered, this, &TForm1::MShowPathClick);
+    connect(MMD5_Check, &QAction::triggered, this, &TForm1::MMD5_CheckClick);
+    connect(MSFV_Check, &QAction::triggered, this, &TForm1::MSFV_CheckClick);
+    connect(MFonts, &QAction::triggered, this, &TForm1::MFontsClick);
+    connect(Mabout, &QAction::triggered, this, &TForm1::MaboutClick);
+    connect(MStop, &QAction::triggered, this, &TForm1::MStopClick);
+}
+
+void TForm1::BuildPanel()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    setCentralWidget(Panel1);
+    auto *layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Result = new QPlainTextEdit(Panel1);
+    Result->setObjectName(QStringLiteral("Result"));
+    Result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(Result, 1);
+
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setPlainText(QStringLiteral("Memo1"));
+    Memo1->hide();
+
+    StatusBar1 = new QStatusBar(Panel1);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(24);
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+
+    Panel0 = new QLabel(QStringLiteral("歷時：0 秒"), StatusBar1);
+    Panel0->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel0->setFixedWidth(90);
+    Panel1Host = new QWidget(StatusBar1);
+    Panel1Host->setFixedWidth(200);
+    Panel2 = new QLabel(StatusBar1);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2->setMinimumWidth(50);
+    StatusBar1->addWidget(Panel0);
+    StatusBar1->addWidget(Panel1Host);
+    StatusBar1->addWidget(Panel2, 1);
+
+    ProgressBar1 = new QProgressBar(Panel1Host);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setGeometry(-1000, -1000, 150, 18); // out of view until placed
+    ProgressPercent = new QLabel(ProgressBar1);
+    ProgressPercent->setObjectName(QStringLiteral("ProgressPercent"));
+    ProgressPercent->setAttribute(Qt::WA_TranslucentBackground);
+    QFont percentFont(QStringLiteral("Arial"));
+    percentFont.setPixelSize(13);
+    ProgressPercent->setFont(percentFont);
+    ProgressPercent->setFixedWidth(60);
+    SetPercentColor(PercentColor::Red);
+    ShowProgress();
+    Panel1Host->installEventFilter(this);
+}
+
+// Reads the stored options and font, or stores the defaults on a first start
+// or after a change of the settings layout.
+void TForm1::FormCreate()
+{
+    GuardHandler([this] {
+        SettingsStore store;
+        StartupDir.clear();
+        CurrentFilePath.clear();
+        LastDir.clear();
+        setWindowTitle(QStringLiteral("Sumcrow"));
+        ClearScreenEveryTime = true;
+        ShowPath = true;
+        LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
+        StartupDir = QDir::toNativeSeparators(QDir::currentPath());
+        const QString marker = store.ReadString(QString(), QStringLiteral("Version"), QString());
+        ResultFont = PaneFont();
+        ApplyResultFont();
+        if (marker == VersionMarker)
+            LoadSettings();
+        else
+            StoreDefaultSettings(store);
+    });
+}
+
+void TForm1::LoadSettings()
+{
+    SettingsStore store;
+    auto option = [&store](const char *name, bool &flag, QAction *item) {
+        const QString text = store.ReadString(QString(), QString::fromLatin1(name), QString());
+        if (text == QStringLiteral("false"))
+            flag = false;
+        else if (text == QStringLiteral("true"))
+            flag = true;
+        item->setChecked(flag);
+    };
+    option("ClearScreenEveryTime", ClearScreenEveryTime, MClearScreen);
+    option("ResultShowPath", ShowPath, MShowPath);
+
+    // Each value takes effect as it is read; the size comes last and so
+    // decides the height when the two disagree.
+    int number = 0;
+    ResultFont.Charset = ParseDecimal(store.ReadString(FontSection, QStringLiteral("Charset"), QString()), &number)
+        ? qBound(0, number, 255) : DEFAULT_CHARSET;
+    ResultFont.Color = store.ReadInteger(FontSection, QStringLiteral("Color"), 0);
+    ResultFont.SetHeight(store.ReadInteger(FontSection, QStringLiteral("Height"), -16));
+    ResultFont.SetName(store.ReadString(FontSection, QStringLiteral("Name"), QStringLiteral("新細明體")));
+    ResultFont.Pitch = ParseDecimal(store.ReadString(FontSection, QStringLiteral("Pitch"), QString()), &number)
+            && number >= 0 && number <= 2 ? number : 0;
+    ResultFont.SetSize(store.ReadInteger(FontSection, QStringLiteral("Size"), 12));
+    ApplyResultFont();
+}
+
+void TForm1::StoreDefaultSettings(SettingsStore &store)
+{
+    store.WriteString(QString(), QStringLiteral("Version"), VersionMarker);
+    store.WriteString(QString(), QStringLiteral("ClearScreenEveryTime"), QStringLiteral("false"));
+    store.WriteString(QString(), QStringLiteral("ResultShowPath"), QStringLiteral("true"));
+    StoreFont(store);
+    ClearScreenEveryTime = false;
+    MClearScreen->setChecked(false);
+    MShowPath->setChecked(true);
+}
+
+void TForm1::StoreFont(SettingsStore &store)
+{
+    store.WriteString(FontSection, QStringLiteral("Charset"), QString::number(ResultFont.Charset));
+    store.WriteInteger(FontSection, QStringLiteral("Color"), ResultFont.Color);
+    store.WriteInteger(FontSection, QStringLiteral("Height"), ResultFont.Height());
+    store.WriteString(FontSection, QStringLiteral("Name"), ResultFont.Font.family());
+    store.WriteString(FontSection, QStringLiteral("Pitch"), QString::number(ResultFont.Pitch));
+    store.WriteInteger(FontSection, QStringLiteral("Size"), ResultFont.Size());
+}
+
+void TForm1::ApplyResultFont()
+{
+    Result->setFont(ResultFont.Font);
+    QPalette palette = Result->palette();
+    const QColor windowText = QApplication::palette(Result).color(QPalette::Text);
+    palette.setColor(QPalette::Text, ResultFont.TextColor(windowText));
+    Result->setPalette(palette);
+}
+
+QString TForm1::PanelText(int panel) const
+{
+    switch (panel) {
+    case 0: return Panel0->text();
+    case 2: return Panel2->text();
+    default: return QString();
+    }
+}
+
+qint64 TForm1::Clock() const
+{
+    return ClockSource ? ClockSource() : static_cast<qint64>(std::time(nullptr));
+}
+
+// The jobs call this after every block. Painting and event handling cost far
+// more than hashing a block, so real passes are spaced a few milliseconds
+// apart; values set in between are put on screen at the next one.
+void TForm1::ProcessMessages()
+{
+    if (sinceLastPass.isValid() && sinceLastPass.elapsed() < EventPassIntervalMs)
+        return;
+    ShowProgress();
+    QCoreApplication::processEvents();
+    sinceLastPass.start();
+}
+
+void TForm1::AppendResult(const QString &line)
+{
+    Result->appendPlainText(line);
+}
+
+void TForm1::SetProgressPosition(int position)
+{
+    shown.bar = qBound(0, position, 100);
+    progressDirty = true;
+}
+
+void TForm1::SetPercentCaption(const QString &caption)
+{
+    shown.caption = caption;
+    progressDirty = true;
+}
+
+void TForm1::SetPercentColor(PercentColor color)
+{
+    shown.color = color;
+    progressDirty = true;
+}
+
+void TForm1::SetElapsedText(const QString &text)
+{
+    shown.elapsed = text;
+    progressDirty = true;
+}
+
+void TForm1::SetByteCounts(qint64 position, qint64 size)
+{
+    shown.position = position;
+    shown.size = size;
+    shown.counts = true;
+    progressDirty = true;
+}
+
+void TForm1::ClearByteCounts()
+{
+    shown.counts = false;
+    progressDirty = true;
+}
+
+void TForm1::ShowProgress()
+{
+    if (!progressDirty)
+        return;
+    progressDirty = false;
+    ProgressBar1->setValue(shown.bar);
+    ProgressPercent->setText(shown.caption);
+    QPalette palette = ProgressPercent->palette();
+    palette.setColor(QPalette::WindowText, shown.color == PercentColor::Red ? Qt::red : Qt::yellow);
+    ProgressPercent->setPalette(palette);
+    if (!shown.elapsed.isEmpty())
+        Panel0->setText(shown.elapsed);
+    Panel2->setText(shown.counts ? ByteCountsText(shown.position, shown.size) : QString());
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    // A run in progress winds down first; it closes the window again when it
+    // has ended.
+    if (running)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void TForm1::FormClose()
+{
+    CloseRequested = true;
+    AbortFlag = true;
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    if (width() < 300 || height() < 70)
+        resize(qMax(width(), 300), qMax(height(), 70));
+    Result->viewport()->update();
+}
+
+// Places the progress bar in the middle panel of the status bar and the
+// percentage label inside the bar, left of its centre.
+void TForm1::StatusBar1DrawPanel(const QRect &rect)
+{
+    ProgressBar1->setGeometry(rect.left(), rect.top(), Panel1Host->width() - 4, rect.height());
+    ProgressBar1->show();
+    ProgressPercent->setGeometry(ProgressBar1->width() / 2 - 22, 0, ProgressPercent->width(),
+                                 ProgressBar1->height());
+    ProgressPercent->show();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel1Host && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        StatusBar1DrawPanel(Panel1Host->rect());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::MexitClick()
+{
+    close();
+}

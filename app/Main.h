@@ -1,0 +1,159 @@
+// The main window: the result pane, the menus, the status bar with its
+// progress bar, the batch runs and check-file verification, and the commands
+// that act on the pane. It is also the host of the file digest jobs.
+#pragma once
+
+#include "DigestHost.h"
+#include "Dialogs.h"
+#include "PaneFont.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QStatusBar;
+class SettingsStore;
+class TFileDrop;
+
+class TForm1 : public QMainWindow, public DigestHost {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Components, in the order the window declares them.
+    QMenuBar *MainMenu1 = nullptr;
+    TOpenDialog OpenDialog1;
+    TSaveDialog SaveDialog1;
+    TFontDialog FontDialog1;
+    TFileDrop *FileDrop1 = nullptr;
+    QMenu *Nothing = nullptr;
+    QMenu *MOption = nullptr;
+    QAction *Mabout = nullptr;
+    QAction *MStop = nullptr;
+    QAction *MNew = nullptr;
+    QAction *MSaveAs = nullptr;
+    QAction *Mexit = nullptr;
+    QAction *MClearScreen = nullptr;
+    QAction *MClearNow = nullptr;
+    QAction *MFonts = nullptr;
+    QWidget *Panel1 = nullptr;
+    QPlainTextEdit *Result = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *ProgressPercent = nullptr;
+    QAction *MMD5_Check = nullptr;
+    QAction *MSFV_Check = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QAction *MShowPath = nullptr;
+
+    // What the other parts of the program share while it runs.
+    QString StartupDir;
+    QString CurrentFilePath;
+    QString LastDir;
+    bool AbortFlag = false;   // stop the running job (and the rest of the run)
+    bool CloseRequested = false;
+    bool ClearScreenEveryTime = true;
+    bool ShowPath = true;     // full paths in result lines
+    qint64 StartTime = 0;     // JobStartTime of the running job
+    PaneFont ResultFont;
+
+    bool Running() const { return running; }
+    QString PanelText(int panel) const;
+
+    // The clock in whole seconds (tests replace it).
+    std::function<qint64()> ClockSource;
+    // The shortest time between two real event passes during a job; passes
+    // asked for sooner are skipped. Zero lets every pass run.
+    int EventPassIntervalMs = 15;
+
+public slots:
+    void ChooseFileAndRun();
+    void Calculate();
+    void MNewClick();
+    void FileDrop1Drop();
+    // A run over the given files, started the way a drop starts one.
+    void RunDroppedFiles(const QStringList &files);
+    void MSaveAsClick();
+    void MClearNowClick();
+    void MClearScreenClick();
+    void MShowPathClick();
+    void MMD5_CheckClick();
+    void MSFV_CheckClick();
+    void MFontsClick();
+    void MStopClick();
+    void MaboutClick();
+    void MexitClick();
+
+public:
+    // DigestHost: what the file digest jobs see of the window.
+    void ProcessMessages() override;
+    bool AbortRequested() const override { return AbortFlag; }
+    bool ResultShowPath() const override { return ShowPath; }
+    void AppendResult(const QString &line) override;
+    void SetProgressPosition(int position) override;
+    int ProgressPosition() const override { return shown.bar; }
+    void SetPercentCaption(const QString &caption) override;
+    void SetPercentColor(PercentColor color) override;
+    void SetElapsedText(const QString &text) override;
+    void SetByteCounts(qint64 position, qint64 size) override;
+    void ClearByteCounts() override;
+    void SetJobStartTime(qint64 seconds) override { StartTime = seconds; }
+    qint64 JobStartTime() const override { return StartTime; }
+    qint64 Clock() const override;
+
+    // Puts the progress values the jobs have set on screen.
+    void ShowProgress();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildMenus();
+    void BuildPanel();
+    void FormCreate();
+    void LoadSettings();
+    void StoreDefaultSettings(SettingsStore &store);
+    void StoreFont(SettingsStore &store);
+    void ApplyResultFont();
+    void FormResize();
+    void FormClose();
+    void StatusBar1DrawPanel(const QRect &rect);
+    void SetRunFrame(bool run);
+    void RunEntry(const std::function<void()> &entry);
+    void DigestEntry(const QString &path, bool md5);
+    void VerifyCheckFile(const QString &path, bool sfv);
+    void SetCaptionFor(const QString &path);
+    void PaneUpdated();
+
+    bool running = false;
+    QElapsedTimer sinceLastPass;
+    QLabel *Panel0 = nullptr;
+    QWidget *Panel1Host = nullptr;
+    QLabel *Panel2 = nullptr;
+
+    // Progress values as the jobs left them, put on screen at the next real
+    // event pass.
+    struct Shown {
+        int bar = 0;
+        QString caption;
+        PercentColor color = PercentColor::Red;
+        QString elapsed;
+        qint64 position = 0;
+        qint64 size = 0;
+        bool counts = false;
+    } shown;
+    bool progressDirty = false;
+};
+
+// The single main window.
+extern TForm1 *Form1;

@@ -1,0 +1,141 @@
+// Starting and framing a run: choosing files, dropping files, and walking the
+// selection one file at a time.
+#include "Main.h"
+
+#include "CheckFile.h"
+#include "FileDigestJob.h"
+#include "FileDrop.h"
+#include "MessageBoxes.h"
+#include "PathParts.h"
+#include "SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace {
+
+// Switches the window into its running state for the life of a run, and back
+// when the run ends, also when an error escapes it.
+class RunFrame {
+public:
+    explicit RunFrame(std::function<void(bool)> set) : set(std::move(set)) { this->set(true); }
+    ~RunFrame() { set(false); }
+    RunFrame(const RunFrame &) = delete;
+    RunFrame &operator=(const RunFrame &) = delete;
+
+private:
+    std::function<void(bool)> set;
+};
+
+} // namespace
+
+void TForm1::MNewClick()
+{
+    GuardHandler([this] { ChooseFileAndRun(); });
+}
+
+void TForm1::ChooseFileAndRun()
+{
+    if (running)
+        return;
+    SettingsStore store;
+    CurrentFilePath.clear();
+    setWindowTitle(QStringLiteral("Sumcrow"));
+    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
+    AbortFlag = false;
+    CloseRequested = false;
+    if (ClearScreenEveryTime)
+        Result->clear();
+
+    OpenDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|EZCD Image Files(*.iso)|*.iso|"
+                                        "Nero Image Files(*.nrg)|*.nrg|Cdrwin Image Files(*.bin)|*.bin");
+    OpenDialog1.FilterIndex = 1;
+    OpenDialog1.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+    OpenDialog1.Title = QStringLiteral("選取映像檔位置");
+    OpenDialog1.FileName.clear();
+    if (!OpenDialog1.Execute(this))
+        return;
+
+    CurrentFilePath = OpenDialog1.FileName;
+    SetCaptionFor(CurrentFilePath);
+    // Stored before the run, so that it holds even when the run is aborted.
+    store.WriteString(QString(), QStringLiteral("LastDir"), ExtractFilePath(CurrentFilePath));
+    Calculate();
+    QApplication::beep();
+}
+
+void TForm1::FileDrop1Drop()
+{
+    RunDroppedFiles(FileDrop1->Files());
+}
+
+void TForm1::RunDroppedFiles(const QStringList &files)
+{
+    GuardHandler([this, &files] {
+        if (running)
+            return;
+        OpenDialog1.Files = files;
+        setWindowTitle(QStringLiteral("Sumcrow"));
+        AbortFlag = false;
+        CloseRequested = false;
+        if (ClearScreenEveryTime)
+            Result->clear();
+        Calculate();
+        QApplication::beep();
+    });
+}
+
+void TForm1::Calculate()
+{
+    if (running)
+        return; // a run never starts inside another
+    RunFrame frame([this](bool run) { SetRunFrame(run); });
+
+    if (const auto kind = CheckFileKind(OpenDialog1.Files)) {
+        VerifyCheckFile(OpenDialog1.Files.first(), *kind == CheckKind::Sfv);
+        return;
+    }
+    for (qsizetype j = 0; j < OpenDialog1.Files.size(); ++j) {
+        CurrentFilePath = OpenDialog1.Files.at(j);
+        SetCaptionFor(CurrentFilePath);
+        if (MMD5_Check->isChecked())
+            DigestFileMD5(*this, CurrentFilePath);
+        else if (MSFV_Check->isChecked())
+            DigestFileSFV(*this, CurrentFilePath);
+        PaneUpdated();
+        if (CloseRequested)
+            close();
+    }
+}
+
+void TForm1::SetRunFrame(bool run)
+{
+    running = run;
+    Nothing->menuAction()->setEnabled(!run);
+    MOption->menuAction()->setEnabled(!run);
+    Mabout->setEnabled(!run);
+    MStop->setVisible(run);
+    FileDrop1->SetEnableDrop(!run);
+    // The pane takes no typing while a run appends to it: a verification
+    // reads its own lines back from the end of the pane.
+    Result->setReadOnly(run);
+    if (!run) {
+        ShowProgress();
+        if (CloseRequested)
+            close();
+    }
+}
+
+void TForm1::SetCaptionFor(const QString &path)
+{
+    setWindowTitle(QStringLiteral("Sumcrow - ") + ExtractFileName(path));
+}
+
+// After each file: the new line and the reset progress go on screen, through
+// the same spaced-out event pass the jobs use.
+void TForm1::PaneUpdated()
+{
+    ProcessMessages();
+}

@@ -1,0 +1,96 @@
+// Commands that act on the result pane and the options that shape its lines.
+#include "Main.h"
+
+#include "MessageBoxes.h"
+#include "ResultText.h"
+#include "SettingsStore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+void TForm1::MSaveAsClick()
+{
+    GuardHandler([this] {
+        if (running)
+            return;
+        SaveDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|Text Files(*.txt)|*.txt");
+        SaveDialog1.FilterIndex = 1;
+        SaveDialog1.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+        SaveDialog1.Title = QStringLiteral("另存新檔");
+        SaveDialog1.FileName.clear();
+        if (!SaveDialog1.Execute(this))
+            return;
+
+        const QString path = SaveDialog1.FileName;
+        const QByteArray bytes = EncodeResultFile(PaneLines(Result->toPlainText()));
+        QFile file(path);
+        if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            file.close();
+            throw AppError(QStringLiteral("Stream write error"));
+        }
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw AppError(QStringLiteral("Stream write error"));
+    });
+}
+
+void TForm1::MClearNowClick()
+{
+    if (!running)
+        Result->clear();
+}
+
+// The two options toggle by their flag, put the check mark to match and are
+// stored at once; the check mark Qt toggled on the click is overridden.
+void TForm1::MClearScreenClick()
+{
+    GuardHandler([this] {
+        SettingsStore store;
+        ClearScreenEveryTime = !ClearScreenEveryTime;
+        MClearScreen->setChecked(ClearScreenEveryTime);
+        store.WriteString(QString(), QStringLiteral("ClearScreenEveryTime"),
+                          ClearScreenEveryTime ? QStringLiteral("true") : QStringLiteral("false"));
+    });
+}
+
+void TForm1::MShowPathClick()
+{
+    GuardHandler([this] {
+        SettingsStore store;
+        ShowPath = !ShowPath;
+        MShowPath->setChecked(ShowPath);
+        store.WriteString(QString(), QStringLiteral("ResultShowPath"),
+                          ShowPath ? QStringLiteral("true") : QStringLiteral("false"));
+    });
+}
+
+void TForm1::MMD5_CheckClick()
+{
+    MMD5_Check->setChecked(true);
+    MSFV_Check->setChecked(false);
+}
+
+void TForm1::MSFV_CheckClick()
+{
+    MSFV_Check->setChecked(true);
+    MMD5_Check->setChecked(false);
+}
+
+void TForm1::MFontsClick()
+{
+    GuardHandler([this] {
+        if (running)
+            return;
+        SettingsStore store;
+        FontDialog1.Font = ResultFont.Font;
+        if (!FontDialog1.Execute(this))
+            return;
+        ResultFont.TakeChosen(FontDialog1.Font);
+        ApplyResultFont();
+        StoreFont(store);
+    });
+}

@@ -1,0 +1,82 @@
+// Verifying a check file: every file it lists is digested, and the digest the
+// job wrote is read back from the pane and compared with the recorded one.
+#include "Main.h"
+
+#include "CheckFile.h"
+#include "FileDigestJob.h"
+#include "MessageBoxes.h"
+#include "ResultText.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+namespace {
+
+QStringList LoadCheckFile(const QString &path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    return SplitTextLines(DecodeCheckFileText(bytes));
+}
+
+// A normal result line ends in the digest's hexadecimal digits; abort, read
+// error and failure lines never do, so they never match.
+bool IsHexDigest(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TForm1::VerifyCheckFile(const QString &path, bool sfv)
+{
+    MSFV_Check->setChecked(sfv);
+    MMD5_Check->setChecked(!sfv);
+    const CheckKind kind = sfv ? CheckKind::Sfv : CheckKind::Md5;
+
+    const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path));
+    Memo1->setPlainText(entries.join(u'\n'));
+
+    QStringList expected;
+    for (const QString &line : entries) {
+        const CheckEntry entry = ParseCheckLine(kind, line);
+        expected << entry.Digest;
+        CurrentFilePath = EntryPath(path, entry.Name);
+        SetCaptionFor(CurrentFilePath);
+        if (sfv)
+            DigestFileSFV(*this, CurrentFilePath);
+        else
+            DigestFileMD5(*this, CurrentFilePath);
+        PaneUpdated();
+        if (CloseRequested) {
+            close();
+            return;
+        }
+    }
+
+    // The lines the jobs appended are the last ones of the pane, in order.
+    bool allMatched = true;
+    const QTextDocument *pane = Result->document();
+    const int first = pane->blockCount() - int(expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QString computed = ReadBackDigest(pane->findBlockByNumber(first + i).text());
+        if (!IsHexDigest(computed) || !DigestsMatch(computed, expected.at(i)))
+            allMatched = false;
+    }
+    if (allMatched)
+        ShowMessageBox(QStringLiteral("檢查結果報告"), QStringLiteral("完成檢查, 完全吻合"),
+                       BoxIcon::Information);
+}

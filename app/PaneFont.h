@@ -1,0 +1,36 @@
+// The result pane's font as the settings store keeps it: face, height in
+// pixels (negative), size in points, colour, character set and pitch. Qt
+// fonts know no character set and no system colours, so those numbers are kept
+// beside the QFont and written back unchanged.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+constexpr int clWindowText = int(0x80000008u); // stored as -2147483640
+constexpr int ANSI_CHARSET = 0;
+constexpr int DEFAULT_CHARSET = 1;
+
+class PaneFont {
+public:
+    PaneFont();
+
+    QFont Font;            // face, pixel size and style
+    int Charset = ANSI_CHARSET;
+    int Color = clWindowText; // 0x00BBGGRR, or 0x800000nn for a system colour
+    int Pitch = 0;         // 0 default, 1 variable, 2 fixed
+
+    int Height() const;    // negative pixel height
+    void SetHeight(int height);
+    int Size() const;      // points, through the screen's pixels per inch
+    void SetSize(int size);
+    void SetName(const QString &name);
+    // Takes face, size and style from a font chosen in the font dialog.
+    void TakeChosen(const QFont &chosen);
+    QColor TextColor(const QColor &windowText) const;
+
+    static double ScreenPpi();
+};
+
+// Rounds to the nearest integer, halves away from zero.
+int RoundHalfAway(double value);
