@@ -55,6 +55,7 @@ struct TessState {
 void APIENTRY TessBegin(GLenum type) { glBegin(type); }
 void APIENTRY TessVertex(void *vertex) { glVertex3dv(static_cast<const GLdouble *>(vertex)); }
 void APIENTRY TessEnd() { glEnd(); }
+void APIENTRY TessEdgeFlag(GLboolean) {}
 
 void APIENTRY TessCombine(GLdouble coords[3], void *[4], GLfloat[4], void **out, void *data)
 {
@@ -83,6 +84,10 @@ bool FillFace(const std::vector<QPolygonF> &contours, double z, double normalZ)
     gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(TessBegin));
     gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(TessVertex));
     gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(TessEnd));
+    // Asking for edge flags makes the tessellator give separate triangles
+    // only, never fans or strips, which Mesa 22's software renderer cannot
+    // replay from a display list in feedback mode without crashing.
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG, reinterpret_cast<_GLUfuncptr>(TessEdgeFlag));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(TessCombine));
     gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(TessError));
     gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
@@ -140,13 +145,17 @@ void DrawWalls(const std::vector<QPolygonF> &contours, double depth)
     glEnd();
 }
 
+// Each contour as a closed line. It is drawn as a strip that returns to its
+// first point rather than as a GL_LINE_LOOP: Mesa 22's software renderer
+// crashes on line loops compiled into display lists in feedback mode.
 void DrawLoops(const std::vector<QPolygonF> &contours)
 {
     glNormal3d(0, 0, 1);
     for (const QPolygonF &contour : contours) {
-        glBegin(GL_LINE_LOOP);
+        glBegin(GL_LINE_STRIP);
         for (const QPointF &p : contour)
             glVertex3d(p.x(), p.y(), 0);
+        glVertex3d(contour.first().x(), contour.first().y(), 0);
         glEnd();
     }
 }
