@@ -1,0 +1,196 @@
+// The stored options, font and last folder: first start, another layout,
+// odd stored values, values written the moment they change, and a store that
+// cannot be read or written.
+#include "AppFixture.h"
+#include "PaneFont.h"
+
+#include <QAction>
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStartStoresTheDefaults()
+    {
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        const QSettings settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"));
+        QCOMPARE(settings.allKeys().size(), 9);
+        QCOMPARE(settings.value(QStringLiteral("Version")).toString(), QStringLiteral("Version 0.14"));
+        QCOMPARE(settings.value(QStringLiteral("ClearScreenEveryTime")).toString(), QStringLiteral("false"));
+        QCOMPARE(settings.value(QStringLiteral("ResultShowPath")).toString(), QStringLiteral("true"));
+        QCOMPARE(settings.value(QStringLiteral("Font/Charset")).toString(), QStringLiteral("0"));
+        QCOMPARE(settings.value(QStringLiteral("Font/Color")).toString(), QStringLiteral("-2147483640"));
+        QCOMPARE(settings.value(QStringLiteral("Font/Height")).toString(), QStringLiteral("-16"));
+        QCOMPARE(settings.value(QStringLiteral("Font/Name")).toString(), QStringLiteral("新細明體"));
+        QCOMPARE(settings.value(QStringLiteral("Font/Pitch")).toString(), QStringLiteral("0"));
+        QCOMPARE(settings.value(QStringLiteral("Font/Size")).toString(), QStringLiteral("12"));
+        QVERIFY(!form->ClearScreenEveryTime);
+        QVERIFY(!form->MClearScreen->isChecked());
+        QVERIFY(form->ShowPath);
+        QVERIFY(form->MShowPath->isChecked());
+        QCOMPARE(form->Result->font().family(), QStringLiteral("新細明體"));
+        QCOMPARE(form->Result->font().pixelSize(), 16);
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void anotherLayoutIsRewrittenAndKeepsLastDir()
+    {
+        AppFixture fx;
+        {
+            QSettings settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"));
+            settings.setValue(QStringLiteral("Version"), QStringLiteral("Version 0.13"));
+            settings.setValue(QStringLiteral("LastDir"), QStringLiteral("/data/images/"));
+            settings.setValue(QStringLiteral("ClearScreenEveryTime"), QStringLiteral("true"));
+            settings.setValue(QStringLiteral("Font/Name"), QStringLiteral("Courier"));
+        }
+        auto form = AppFixture::NewForm();
+        QCOMPARE(form->LastDir, QStringLiteral("/data/images/"));
+        QCOMPARE(AppFixture::Stored(QStringLiteral("Version")).toString(), QStringLiteral("Version 0.14"));
+        QCOMPARE(AppFixture::Stored(QStringLiteral("ClearScreenEveryTime")).toString(), QStringLiteral("false"));
+        QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Name")).toString(), QStringLiteral("新細明體"));
+        QCOMPARE(AppFixture::Stored(QStringLiteral("LastDir")).toString(), QStringLiteral("/data/images/"));
+    }
+
+    void oddStoredValues_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("TRUE is no option text") << "ClearScreenEveryTime" << "TRUE" << "clear" << "on";
+        QTest::newRow("false turns it off") << "ClearScreenEveryTime" << "false" << "clear" << "off";
+        QTest::newRow("show path off") << "ResultShowPath" << "false" << "path" << "off";
+        QTest::newRow("colour that is no number") << "Font/Color" << "red" << "color" << "#000000";
+        QTest::newRow("colour 0x0000FF is red") << "Font/Color" << "255" << "color" << "#ff0000";
+        QTest::newRow("size decides over height") << "Font/Size" << "20" << "pixels" << "27";
+        QTest::newRow("empty name keeps the face") << "Font/Name" << "" << "face" << "新細明體";
+        QTest::newRow("Big5 charset") << "Font/Charset" << "136" << "charset" << "136";
+        QTest::newRow("charset that is no number") << "Font/Charset" << "x" << "charset" << "1";
+    }
+
+    void oddStoredValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+        AppFixture fx;
+        delete new TForm1; // a first start stores a full, current layout
+        {
+            QSettings settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"));
+            settings.setValue(name, value);
+            settings.setValue(QStringLiteral("Font/Height"), QStringLiteral("-16"));
+            if (name != QStringLiteral("Font/Size"))
+                settings.setValue(QStringLiteral("Font/Size"), QStringLiteral("12"));
+        }
+        auto form = AppFixture::NewForm();
+        QString got;
+        if (what == QStringLiteral("clear"))
+            got = form->ClearScreenEveryTime && form->MClearScreen->isChecked() ? QStringLiteral("on")
+                : !form->ClearScreenEveryTime && !form->MClearScreen->isChecked() ? QStringLiteral("off")
+                : QStringLiteral("mark disagrees");
+        else if (what == QStringLiteral("path"))
+            got = form->ShowPath == form->MShowPath->isChecked()
+                ? (form->ShowPath ? QStringLiteral("on") : QStringLiteral("off")) : QStringLiteral("mark disagrees");
+        else if (what == QStringLiteral("color"))
+            got = form->Result->palette().color(QPalette::Text).name();
+        else if (what == QStringLiteral("pixels"))
+            got = QString::number(form->Result->font().pixelSize());
+        else if (what == QStringLiteral("face"))
+            got = form->Result->font().family();
+        else if (what == QStringLiteral("charset"))
+            got = QString::number(form->ResultFont.Charset);
+        QCOMPARE(got, expected);
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void togglesAreStoredAtOnceAndReadBackAfterARestart()
+    {
+        AppFixture fx;
+        {
+            auto form = AppFixture::NewForm();
+            form->MClearScreen->trigger();
+            QVERIFY(form->ClearScreenEveryTime && form->MClearScreen->isChecked());
+            QCOMPARE(AppFixture::Stored(QStringLiteral("ClearScreenEveryTime")).toString(), QStringLiteral("true"));
+            form->MShowPath->trigger();
+            QCOMPARE(AppFixture::Stored(QStringLiteral("ResultShowPath")).toString(), QStringLiteral("false"));
+            form->MShowPath->trigger();
+            form->MShowPath->trigger();
+        }
+        auto form = AppFixture::NewForm();
+        QVERIFY(form->ClearScreenEveryTime && form->MClearScreen->isChecked());
+        QVERIFY(!form->ShowPath && !form->MShowPath->isChecked());
+    }
+
+    void fontIsKeptButItsStyleIsNot()
+    {
+        AppFixture fx;
+        {
+            auto form = AppFixture::NewForm();
+            form->FontDialog1.Answer = [](TFontDialog &dialog) {
+                QFont font(QStringLiteral("DejaVu Serif"));
+                font.setPointSize(15);
+                font.setBold(true);
+                font.setItalic(true);
+                dialog.Font = font;
+                return true;
+            };
+            form->MFonts->trigger();
+            QVERIFY(form->Result->font().bold());
+            QCOMPARE(form->Result->font().family(), QStringLiteral("DejaVu Serif"));
+            QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Name")).toString(), QStringLiteral("DejaVu Serif"));
+            QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Size")).toString(), QStringLiteral("15"));
+            QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Height")).toString(), QStringLiteral("-20"));
+            QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Charset")).toString(), QStringLiteral("0"));
+        }
+        auto form = AppFixture::NewForm();
+        QCOMPARE(form->Result->font().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(form->Result->font().pixelSize(), 20);
+        QVERIFY(!form->Result->font().bold());
+        QVERIFY(!form->Result->font().italic());
+
+        // A cancelled dialog changes nothing.
+        form->FontDialog1.Answer = [](TFontDialog &) { return false; };
+        form->MFonts->trigger();
+        QCOMPARE(form->Result->font().family(), QStringLiteral("DejaVu Serif"));
+    }
+
+    void storeThatCannotBeWrittenShowsTheErrorBox()
+    {
+        AppFixture fx;
+        const QString path = AppFixture::SettingsPath();
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path)); // a folder where the file should be
+        {
+            auto form = AppFixture::NewForm();
+            QVERIFY(!fx.boxes.isEmpty());
+            QCOMPARE(fx.boxes.first().caption, QStringLiteral("Sumcrow"));
+            QVERIFY(fx.boxes.first().text.startsWith(QStringLiteral("Failed to create key")));
+            // The option still changes in memory and on screen.
+            fx.boxes.clear();
+            form->MShowPath->trigger();
+            QVERIFY(!form->ShowPath && !form->MShowPath->isChecked());
+            QCOMPARE(fx.boxes.size(), 1);
+        }
+        QVERIFY(QDir(path).removeRecursively());
+    }
+
+    void valueThatIsNotTextStopsTheStartUpWithAnError()
+    {
+        AppFixture fx;
+        {
+            QSettings settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"));
+            settings.setValue(QStringLiteral("LastDir"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        }
+        auto form = AppFixture::NewForm();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("Invalid data type for 'LastDir'"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Sumcrow"));
+        // The rest of the start-up was skipped: nothing was stored.
+        QVERIFY(!AppFixture::Stored(QStringLiteral("Version")).isValid());
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"
