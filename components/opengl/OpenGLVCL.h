@@ -19,7 +19,8 @@
 #include "OpenGLTypes.h"
 #include "ViewNavigation.h"
 
-#include <GL/gl.h>
+// Qt's GL header first: it brings GL/gl.h with its own extension header.
+#include <QtGui/qopengl.h>
 #include <GL/glu.h>
 
 #include <QChar>
@@ -27,6 +28,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -225,24 +227,26 @@ protected:
 
 private:
     QWidget *OwnerForm() const;
+    QWidget *PresentHost() const;
+    QSize SurfaceSize() const;
+    void ReleaseContext();
     void ReleaseSurface();
     void ReleaseTakeOvers();
     void UpdateFilters();
-    bool EnsureFramebufferSize(int width, int height);
+    bool EnsureFramebuffer();
     void ApplyTimer();
-    void Present();
     void DrawSceneCurrent();
-    bool FilterMouse(QObject *watched, QEvent *event);
-    bool FilterForm(QObject *watched, QEvent *event);
-    void PaintFrame(QWidget *host);
+    void MouseUpCommit(TShiftState Shift, int X, int Y);
+    void MouseUpFinish();
+    bool FilterEvent(QObject *watched, QEvent *event);
 
-    QPointer<QWidget> FWinControl;
+    QWidget *FWinControl = nullptr; // forgotten through Notification when destroyed
     QMetaObject::Connection WinControlWatch;
     bool FAutoDrawScene = false;
     unsigned FTimerInterval = 1000;
     bool FTimerEnabled = false;
 
-    // The objects whose events are taken over, by role.
+    // The widgets whose events are taken over, by role.
     QPointer<QWidget> MouseTarget;  // presses, moves, releases
     QPointer<QWidget> WheelTarget;  // the owner form's wheel
     QPointer<QWidget> ResizeTarget; // the owner form's resizes
