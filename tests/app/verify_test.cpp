@@ -1,0 +1,162 @@
+// Verifying .sfv and .md5 check files: entry rules, relative paths, the
+// summary box, mismatches, unreadable check files and a close mid-way.
+#include "AppFixture.h"
+#include "Crc32.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+QString Crc(const QByteArray &bytes)
+{
+    return QString::asprintf("%08X", Crc32Finish(Crc32FeedReference(Crc32Start(), bytes.constData(), bytes.size())));
+}
+
+// Big5 (code page 950) bytes of "資料" and "測試".
+const QByteArray Big5Data("\xB8\xEA\xAE\xC6");
+const QByteArray Big5Test("\xB4\xFA\xB8\xD5");
+
+} // namespace
+
+class VerifyTest : public QObject {
+    Q_OBJECT
+
+    const QString Match = QStringLiteral("完成檢查, 完全吻合");
+
+private slots:
+    void checkFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("matched");
+        QTest::addColumn<int>("lines");
+
+        const QByteArray a = "alpha", b = "bravo";
+        const QByteArray crcA = Crc(a).toLower().toLatin1(), crcB = Crc(b).toLower().toLatin1();
+        const QByteArray md5A = Md5Hex(a).toLower().toLatin1(), md5B = Md5Hex(b).toLatin1();
+
+        QTest::newRow("sfv with comment and blank line, lower-case digits")
+            << "list.sfv" << QByteArray("; made by hand\r\n\r\na.bin " + crcA + "\r\nsub/b.bin " + crcB + "\r\n")
+            << true << 2;
+        QTest::newRow("sfv name with a backslash folder")
+            << "list.SFV" << QByteArray("sub\\b.bin " + crcB + "\n") << true << 1;
+        QTest::newRow("sfv name with a space is cut and fails")
+            << "list.sfv" << QByteArray("a b.bin " + crcA + "\n") << false << 1;
+        QTest::newRow("sfv trailing space after the digest fails")
+            << "list.sfv" << QByteArray("a.bin " + crcA + " \n") << false << 1;
+        QTest::newRow("sfv wrong entry among several")
+            << "list.sfv" << QByteArray("a.bin " + crcA + "\nsub/b.bin 00000000\na.bin " + crcA + "\n")
+            << false << 3;
+        QTest::newRow("sfv missing file")
+            << "list.sfv" << QByteArray("a.bin " + crcA + "\nnothere.bin " + crcA + "\n") << false << 2;
+        QTest::newRow("md5 in the job's own form, lower case")
+            << "list.md5" << QByteArray("MD5 (a.bin) = " + md5A + "\r\n") << true << 1;
+        QTest::newRow("md5 lone CR line breaks")
+            << "list.Md5" << QByteArray("MD5 (a.bin) = " + md5A + "\rMD5 (sub/b.bin) = " + md5B + "\r")
+            << true << 2;
+        QTest::newRow("md5 digest-first form has no name")
+            << "list.md5" << QByteArray(md5A + "  a.bin\n") << false << 1;
+        QTest::newRow("md5 name with ')' fails")
+            << "list.md5" << QByteArray("MD5 (a).bin) = " + md5A + "\n") << false << 1;
+        QTest::newRow("only comments and blank lines")
+            << "list.md5" << QByteArray(";nothing\n\n;here\n") << true << 0;
+        QTest::newRow("Big5 names")
+            << "list.sfv" << QByteArray(Big5Data + ".bin " + Crc("big5") .toLatin1() + "\r\n" + Big5Test
+                                        + ".bin " + Crc("test").toLatin1() + "\r\n")
+            << true << 2;
+        QTest::newRow("UTF-8 names with a byte-order mark")
+            << "list.md5" << QByteArray("\xEF\xBB\xBFMD5 (" + QStringLiteral("資料.bin").toUtf8() + ") = "
+                                        + Md5Hex("big5").toLatin1() + "\n")
+            << true << 1;
+    }
+
+    void checkFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, matched);
+        QFETCH(int, lines);
+        AppFixture fx;
+        fx.Write(QStringLiteral("a.bin"), "alpha");
+        fx.Write(QStringLiteral("sub/b.bin"), "bravo");
+        fx.Write(QStringLiteral("資料.bin"), "big5");
+        fx.Write(QStringLiteral("測試.bin"), "test");
+        const QString check = fx.Write(name, content);
+        auto form = AppFixture::NewForm();
+        form->Result->setPlainText(QStringLiteral("earlier line"));
+        const bool sfv = name.endsWith(QStringLiteral("sfv"), Qt::CaseInsensitive);
+        (sfv ? form->MMD5_Check : form->MSFV_Check)->trigger(); // the other mode first
+
+        AppFixture::Drop(*form, {check});
+
+        QCOMPARE(AppFixture::Lines(*form).size(), 1 + lines);
+        QCOMPARE(AppFixture::Lines(*form).first(), QStringLiteral("earlier line"));
+        QCOMPARE(fx.boxes.size(), matched ? 1 : 0);
+        if (matched) {
+            QCOMPARE(fx.boxes.first().caption, QStringLiteral("檢查結果報告"));
+            QCOMPARE(fx.boxes.first().text, Match);
+            QCOMPARE(fx.boxes.first().icon, BoxIcon::Information);
+        }
+        QCOMPARE(form->MSFV_Check->isChecked(), sfv);
+        QCOMPARE(form->MMD5_Check->isChecked(), !sfv);
+        QVERIFY(!form->Running());
+    }
+
+    void savedResultsVerifyWhenNamesAreBare()
+    {
+        AppFixture fx;
+        fx.Write(QStringLiteral("a.bin"), "alpha");
+        fx.Write(QStringLiteral("c.bin"), "charlie");
+        auto form = AppFixture::NewForm();
+        form->MShowPath->trigger();
+        AppFixture::Drop(*form, {fx.dir.filePath(QStringLiteral("a.bin")), fx.dir.filePath(QStringLiteral("c.bin"))});
+        const QString saved = fx.dir.filePath(QStringLiteral("results.md5"));
+        form->SaveDialog1.Answer = [&](TSaveDialog &d) { d.FileName = saved; return true; };
+        form->MSaveAs->trigger();
+        AppFixture::Drop(*form, {saved});
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, Match);
+    }
+
+    void checkFileThatCannotBeReadShowsTheErrorAndEndsTheRun()
+    {
+        AppFixture fx;
+        const QString folder = fx.dir.filePath(QStringLiteral("folder.md5"));
+        QDir().mkpath(folder);
+        auto form = AppFixture::NewForm();
+        form->MSFV_Check->trigger();
+        AppFixture::Drop(*form, {folder});
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().caption, QStringLiteral("Sumcrow"));
+        QVERIFY(fx.boxes.first().text.contains(folder));
+        QVERIFY(AppFixture::Lines(*form).isEmpty());
+        QVERIFY(form->Nothing->menuAction()->isEnabled());
+        QVERIFY(!form->MStop->isVisible());
+        QVERIFY(form->FileDrop1 != nullptr);
+        QVERIFY(form->MMD5_Check->isChecked()); // the mode was switched first
+    }
+
+    void closingDuringAVerificationStopsAfterTheCurrentEntry()
+    {
+        AppFixture fx;
+        fx.Write(QStringLiteral("a.bin"), QByteArray(4096, 'a'));
+        fx.Write(QStringLiteral("b.bin"), QByteArray(4096, 'b'));
+        const QString check = fx.Write(
+            QStringLiteral("list.md5"),
+            "MD5 (a.bin) = " + Md5Hex(QByteArray(4096, 'a')).toLatin1() + "\nMD5 (b.bin) = "
+                + Md5Hex(QByteArray(4096, 'b')).toLatin1() + "\n");
+        auto form = AppFixture::NewForm();
+        form->show();
+        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        AppFixture::Drop(*form, {check});
+        QCOMPARE(AppFixture::Lines(*form).size(), 1);
+        QVERIFY(AppFixture::Lines(*form).first().endsWith(QStringLiteral("==> 計算中斷 ")));
+        QVERIFY(fx.boxes.isEmpty());
+        QVERIFY(!form->isVisible());
+    }
+};
+
+QTEST_MAIN(VerifyTest)
+#include "verify_test.moc"
