@@ -1,0 +1,109 @@
+// Commands on the result pane: the bytes of a saved file, a save that cannot
+// be made, clearing, and the mode marks.
+#include "AppFixture.h"
+
+#include <QAction>
+
+class PaneTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savedBytes_data()
+    {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("two result lines")
+            << QStringLiteral("MD5 (a.iso) = D41D8CD98F00B204E9800998ECF8427E\nSFV (b.iso) = 00000000")
+            << QByteArray("MD5 (a.iso) = D41D8CD98F00B204E9800998ECF8427E\r\nSFV (b.iso) = 00000000\r\n");
+        QTest::newRow("empty pane") << QString() << QByteArray();
+        QTest::newRow("Big5 text")
+            << QStringLiteral("檔案(x)無法開啟")
+            << QByteArray("\xC0\xC9\xAE\xD7(x)\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2\r\n");
+        QTest::newRow("a character outside Big5 keeps everything as UTF-8")
+            << QStringLiteral("MD5 (café.iso) = 0")
+            << QByteArray("\xEF\xBB\xBF" "MD5 (caf\xC3\xA9.iso) = 0\r\n");
+    }
+
+    void savedBytes()
+    {
+        QFETCH(QString, pane);
+        QFETCH(QByteArray, bytes);
+        AppFixture fx;
+        const QString path = fx.dir.filePath(QStringLiteral("results"));
+        fx.Write(QStringLiteral("results"), "old content that is longer than the new one");
+        auto form = AppFixture::NewForm();
+        form->Result->setPlainText(pane);
+        TSaveDialog seen;
+        form->SaveDialog1.Answer = [&](TSaveDialog &d) {
+            seen = d;
+            d.FileName = path;
+            return true;
+        };
+        form->MSaveAs->trigger();
+        QCOMPARE(seen.Title, QStringLiteral("另存新檔"));
+        QCOMPARE(seen.Filter, QStringLiteral("All Files(*.*)|*.*|Text Files(*.txt)|*.txt"));
+        QCOMPARE(seen.InitialDir, form->StartupDir);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void saveThatCannotBeMadeShowsTheError_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("missing folder") << QStringLiteral("no/such/folder/out.txt");
+        QTest::newRow("a folder in place of the file") << QStringLiteral("taken");
+    }
+
+    void saveThatCannotBeMadeShowsTheError()
+    {
+        QFETCH(QString, where);
+        AppFixture fx;
+        QDir(fx.dir.path()).mkdir(QStringLiteral("taken"));
+        const QString path = fx.dir.filePath(where);
+        auto form = AppFixture::NewForm();
+        form->Result->setPlainText(QStringLiteral("keep me"));
+        form->SaveDialog1.Answer = [&](TSaveDialog &d) { d.FileName = path; return true; };
+        form->MSaveAs->trigger();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().caption, QStringLiteral("Sumcrow"));
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("Cannot create file %1").arg(path));
+        QCOMPARE(form->Result->toPlainText(), QStringLiteral("keep me"));
+    }
+
+    void saveDialogStartsInTheStoredFolder()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("deep/a.bin"), "x");
+        auto form = AppFixture::NewForm();
+        form->OpenDialog1.Answer = [&](TOpenDialog &d) { d.Files = {a}; d.FileName = a; return true; };
+        form->MNew->trigger(); // stores the folder; the copy in memory is the one read before
+        form->OpenDialog1.Answer = [](TOpenDialog &) { return false; };
+        form->MNew->trigger(); // reads it back
+        QString initial;
+        form->SaveDialog1.Answer = [&](TSaveDialog &d) { initial = d.InitialDir; return false; };
+        form->MSaveAs->trigger();
+        QCOMPARE(initial, fx.dir.filePath(QStringLiteral("deep/")));
+    }
+
+    void clearNowAndModeMarks()
+    {
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        form->Result->setPlainText(QStringLiteral("typed by the user"));
+        form->MClearNow->trigger();
+        QVERIFY(form->Result->toPlainText().isEmpty());
+        QVERIFY(!form->ClearScreenEveryTime);
+
+        form->MMD5_Check->trigger(); // clicking the marked item keeps its mark
+        QVERIFY(form->MMD5_Check->isChecked() && !form->MSFV_Check->isChecked());
+        form->MSFV_Check->trigger();
+        QVERIFY(!form->MMD5_Check->isChecked() && form->MSFV_Check->isChecked());
+        form->MSFV_Check->trigger();
+        QVERIFY(!form->MMD5_Check->isChecked() && form->MSFV_Check->isChecked());
+    }
+};
+
+QTEST_MAIN(PaneTest)
+#include "pane_test.moc"
