@@ -89,16 +89,21 @@ void TForm2::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+// Before the first showing the window's frame is not known yet; it is taken
+// to be as wide as the frame of the window to centre over.
 void TForm2::CentreOver(QWidget *over)
 {
     QRect area;
-    if (over)
-        area = over->window()->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
+    QSize size = this->size();
+    if (over) {
+        const QWidget *window = over->window();
+        area = window->frameGeometry();
+        size += window->frameGeometry().size() - window->geometry().size();
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
+    }
     if (area.isEmpty())
         return;
-    const QSize size = frameGeometry().size();
     move(area.left() + (area.width() - size.width()) / 2,
          area.top() + (area.height() - size.height()) / 2);
 }

@@ -108,6 +108,8 @@ void RetryTest::waysOut()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
+// Centred while on screen, with its frame, over the window of the widget
+// it is given; the main window is blocked meanwhile.
 void RetryTest::centredOverMainWindow()
 {
     QWidget main;
@@ -116,10 +118,17 @@ void RetryTest::centredOverMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QWidget *child = new QWidget(&main);  // any widget of the window will do
 
-    TForm2 dialog(child);
-    const QPoint offset = dialog.frameGeometry().center() - main.frameGeometry().center();
-    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1,%2")
+    QPoint offset(100, 100);
+    bool blocked = false;
+    WhenShown([&](TForm2 *d) {
+        offset = d->frameGeometry().center() - main.frameGeometry().center();
+        blocked = QApplication::activeModalWidget() == d && !main.isActiveWindow();
+        d->BitBtn1->click();
+    });
+    TForm2::AskAbort(child);
+    QVERIFY2(offset.manhattanLength() <= 1, qPrintable(QStringLiteral("off by %1,%2")
                                                           .arg(offset.x()).arg(offset.y())));
+    QVERIFY(blocked);
 }
 
 void RetryTest::centredOnScreenWithoutWindow()
