@@ -1,0 +1,98 @@
+// Pausing a run: the elapsed time leaves the pause out, an abort stops the
+// rest of the run, and the next run is unaffected.
+#include "AppFixture.h"
+#include "Retry.h"
+
+#include <QAction>
+#include <QTimer>
+
+class PauseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pauseIsLeftOutOfTheElapsedTime()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("a.bin"), QByteArray(8 * 1024, 'a'));
+        const QString b = fx.Write(QStringLiteral("b.bin"), QByteArray(8 * 1024, 'b'));
+        auto form = AppFixture::NewForm();
+        qint64 now = 5000;
+        form->ClockSource = [&now] { return now; };
+        QStringList elapsedAfterPause;
+        int pauses = 0;
+        auto pause = [&](int seconds) {
+            TForm2::SetNextAnswer([&, seconds](TForm2 &) {
+                now += seconds;
+                ++pauses;
+                return TForm2::Answer::Resume;
+            });
+            form->MStop->trigger();
+        };
+        QTimer::singleShot(0, form.get(), [&] {
+            now += 3; // the job has run 3 s
+            pause(10);
+            QTimer::singleShot(0, form.get(), [&] {
+                elapsedAfterPause << form->PanelText(0);
+                pause(4); // a second pause in the same job
+                now += 1;
+            });
+        });
+        AppFixture::Drop(*form, {a});
+        QCOMPARE(pauses, 2);
+        QCOMPARE(elapsedAfterPause, QStringList(QStringLiteral("歷時：3秒")));
+        QCOMPARE(form->PanelText(0), QStringLiteral("歷時：4秒"));
+        QCOMPARE(form->StartTime, qint64(5000 + 14));
+
+        // The next file starts its own clock.
+        AppFixture::Drop(*form, {b});
+        QCOMPARE(form->PanelText(0), QStringLiteral("歷時：0秒"));
+        QCOMPARE(AppFixture::Lines(*form).size(), 2);
+        QVERIFY(!AppFixture::Lines(*form).last().contains(QStringLiteral("計算中斷")));
+    }
+
+    void abortStopsEveryRemainingEntry()
+    {
+        AppFixture fx;
+        const QStringList files = {fx.Write(QStringLiteral("1.bin"), QByteArray(8 * 1024, '1')),
+                                   fx.Write(QStringLiteral("2.bin"), QByteArray(8 * 1024, '2')),
+                                   fx.Write(QStringLiteral("empty.bin"), QByteArray()),
+                                   fx.dir.filePath(QStringLiteral("missing.bin")),
+                                   fx.Write(QStringLiteral("3.bin"), QByteArray(8 * 1024, '3'))};
+        auto form = AppFixture::NewForm();
+        form->MShowPath->trigger();
+        QTimer::singleShot(0, form.get(), [&] {
+            TForm2::SetNextAnswer(TForm2::Answer::Abort);
+            form->MStop->trigger();
+        });
+        AppFixture::Drop(*form, files);
+        QCOMPARE(AppFixture::Lines(*form),
+                 QStringList({QStringLiteral("MD5 (1.bin) ==> 計算中斷 "),
+                              QStringLiteral("MD5 (2.bin) ==> 計算中斷 "),
+                              QStringLiteral("MD5 (empty.bin) = D41D8CD98F00B204E9800998ECF8427E"),
+                              QStringLiteral("檔案(missing.bin)無法開啟，可能不存在或為目錄"),
+                              QStringLiteral("MD5 (3.bin) ==> 計算中斷 ")}));
+        QVERIFY(!form->MStop->isVisible());
+
+        // The next run starts with the flag clear.
+        form->Result->clear();
+        AppFixture::Drop(*form, {files.first()});
+        QCOMPARE(AppFixture::Lines(*form),
+                 QStringList(QStringLiteral("MD5 (1.bin) = ") + Md5Hex(QByteArray(8 * 1024, '1'))));
+    }
+
+    void pauseCannotBeOpenedWhenIdle()
+    {
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        bool asked = false;
+        TForm2::SetNextAnswer([&](TForm2 &) { asked = true; return TForm2::Answer::Abort; });
+        QVERIFY(!form->MStop->isVisible());
+        form->MStopClick();
+        QVERIFY(!asked);
+        QVERIFY(!form->AbortFlag);
+        TForm2::SetNextAnswer(std::function<TForm2::Answer(TForm2 &)>());
+    }
+};
+
+QTEST_MAIN(PauseTest)
+#include "pause_test.moc"
