@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -43,6 +44,28 @@ bool Drag(QWidget *target, QMimeData *mime,
     QApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), actions, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// The same drag as the platform hands it to the top-level window, which
+// finds the widget under `at` (in window coordinates) itself.
+bool DragOnWindow(QWidget *window, const QPoint &at, const QStringList &paths)
+{
+    QMimeData mime;
+    mime.setUrls(LocalUrls(paths));
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QWindow *handle = window->windowHandle();
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(handle, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &drop);
     return drop.isAccepted();
 }
 
@@ -91,6 +114,7 @@ private slots:
     void droppedFiles();
     void startsUnbound();
     void dropOverEditorReachesComponent();
+    void dropThroughWindowAsPlatformSendsIt();
     void secondDropReplacesFirst();
     void dropWithoutLocalFilesIsLeftAlone();
     void dropIsCopyNeverMove();
@@ -188,6 +212,35 @@ void FileDropTest::dropOverEditorReachesComponent()
     QVERIFY(DropFiles(&panel, {QStringLiteral("/data/three")}));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(drop.Files(), QStringList{QStringLiteral("/data/three")});
+}
+
+// The whole road of a desktop drag: the window picks the editor's viewport
+// under the pointer, and the drop still reaches the component.
+void FileDropTest::dropThroughWindowAsPlatformSendsIt()
+{
+    Panel panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const QPoint overEditor = panel.Editor->geometry().center();
+    QCOMPARE(panel.childAt(overEditor), panel.Editor->viewport());
+
+    TFileDrop drop;
+    QSignalSpy spy(&drop, &TFileDrop::OnDrop);
+    drop.SetDropControl(&panel);
+    QVERIFY(DragOnWindow(&panel, overEditor, {QStringLiteral("/a"), QStringLiteral("/b")}));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(drop.Files(), QStringList({QStringLiteral("/a"), QStringLiteral("/b")}));
+
+    drop.SetEnableDrop(false);
+    QVERIFY(!DragOnWindow(&panel, overEditor, {QStringLiteral("/c")}));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(panel.Editor->toPlainText().isEmpty());
+
+    // Unbound, the editor takes the drag as text: the road does lead to it.
+    drop.SetDropControl(nullptr);
+    QVERIFY(DragOnWindow(&panel, overEditor, {QStringLiteral("/d")}));
+    QVERIFY(panel.Editor->toPlainText().contains(QStringLiteral("/d")));
+    QCOMPARE(spy.count(), 1);
 }
 
 void FileDropTest::secondDropReplacesFirst()
