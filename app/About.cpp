@@ -103,8 +103,8 @@ TForm3::TForm3(QWidget *centreOver)
     freeWare.setPixelSize(19);
     freeWare.setBold(true);
     const QString freeWareText = QStringLiteral("FREE WARE!!!");
-    Label10 = MakeLabel(this, "Label10", {68, 182, 150, 22}, freeWareText, Yellow, &freeWare);
-    Label11 = MakeLabel(this, "Label11", {66, 180, 150, 22}, freeWareText, Purple, &freeWare);
+    Label10 = MakeLabel(this, "Label10", {68, 182, 180, 22}, freeWareText, Yellow, &freeWare);
+    Label11 = MakeLabel(this, "Label11", {66, 180, 180, 22}, freeWareText, Purple, &freeWare);
 
     Label8 = MakeLabel(this, "Label8", {8, 224, 210, 13},
                        QStringLiteral("程式使用中，如有任何的問題或臭蟲，"), text, nullptr);
