@@ -103,6 +103,16 @@ private slots:
         QVERIFY(view->ElapsedTicks >= 0);
     }
 
+    void sizeBelowOneGivesAnEmptyTexture()
+    {
+        for (const QSize size : {QSize(0, 5), QSize(-4, 3), QSize(3, -1)}) {
+            const GLuint name = view->SetTexture(QString(), size.width(), size.height(), 0xFF0000);
+            QVERIFY(name != 0);
+            QVERIFY(view->TextureData.empty());
+            QCOMPARE(ReadBack(name).Width, 0);
+        }
+    }
+
     void everyCallMakesANewNameAndLeavesTheCurrentOne()
     {
         view->SetTextureName(77);
