@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -52,7 +51,7 @@ QImage ReadJpegFile(const QString &path)
     if (!file)
         throw ViewError(CannotOpenFileText(path, errno));
 
-    jpeg_decompress_struct info;
+    jpeg_decompress_struct info{};
     JpegErrorManager errors;
     QImage image;
     InstallErrorManager(errors);
@@ -89,7 +88,7 @@ void WriteJpegFile(const QString &path, const QImage &image, bool grayscale, int
     if (!file)
         throw ViewError(CannotCreateFileText(path, errno));
 
-    jpeg_compress_struct info;
+    jpeg_compress_struct info{};
     JpegErrorManager errors;
     InstallErrorManager(errors);
     info.err = &errors.Base;
