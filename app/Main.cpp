@@ -294,9 +294,13 @@ void TForm1::ProcessMessages()
     sinceLastPass.start();
 }
 
+// Lines are gathered and added to the pane together at the next event pass:
+// adding a line at a time costs a layout of the pane for each.
 void TForm1::AppendResult(const QString &line)
 {
-    Result->appendPlainText(line);
+    pendingLines.append(line);
+    if (!running)
+        ShowProgress();
 }
 
 void TForm1::SetProgressPosition(int position)
@@ -339,6 +343,10 @@ void TForm1::ClearByteCounts()
 
 void TForm1::ShowProgress()
 {
+    if (!pendingLines.isEmpty()) {
+        Result->appendPlainText(pendingLines.join(u'\n'));
+        pendingLines.clear();
+    }
     if (!progressDirty)
         return;
     progressDirty = false;

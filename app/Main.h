@@ -109,7 +109,7 @@ public:
     qint64 JobStartTime() const override { return StartTime; }
     qint64 Clock() const override;
 
-    // Puts the progress values the jobs have set on screen.
+    // Puts the lines and progress values the jobs have given on screen.
     void ShowProgress();
 
 protected:
@@ -153,6 +153,7 @@ private:
         bool counts = false;
     } shown;
     bool progressDirty = false;
+    QStringList pendingLines;
 };
 
 // The single main window.

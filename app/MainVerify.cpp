@@ -68,6 +68,7 @@ void TForm1::VerifyCheckFile(const QString &path, bool sfv)
     }
 
     // The lines the jobs appended are the last ones of the pane, in order.
+    ShowProgress();
     bool allMatched = true;
     const QTextDocument *pane = Result->document();
     const int first = pane->blockCount() - int(expected.size());

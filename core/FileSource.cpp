@@ -15,13 +15,31 @@ constexpr size_t PageBytes = 4096;
 struct AlignedFree {
     void operator()(unsigned char *p) const { std::free(p); }
 };
+using Chunk = std::unique_ptr<unsigned char, AlignedFree>;
+
+// One chunk is kept between files: a run over many small files would
+// otherwise map and unmap a megabyte for each of them.
+Chunk SpareChunk;
+
+Chunk TakeChunk()
+{
+    if (SpareChunk)
+        return std::move(SpareChunk);
+    return Chunk(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, ChunkBytes)));
+}
 
 class FileSource final : public ByteSource {
 public:
     FileSource(const QString &path)
         : file(path)
-        , chunk(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, ChunkBytes)))
+        , chunk(TakeChunk())
     {
+    }
+
+    ~FileSource() override
+    {
+        if (!SpareChunk)
+            SpareChunk = std::move(chunk);
     }
 
     bool Open()
@@ -68,7 +86,7 @@ public:
 
 private:
     QFile file;
-    std::unique_ptr<unsigned char, AlignedFree> chunk;
+    Chunk chunk;
     qint64 size = 0;
     qint64 position = 0;
     qint64 filled = 0;
