@@ -265,6 +265,30 @@ private slots:
         QVERIFY(Near(top, 1.8));
     }
 
+    void quadricOrientationTurnsTheSphereNormals_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<double>("sense");
+        QTest::newRow("GLU's default") << 0 << 1.0;
+        QTest::newRow("inside") << 1 << -1.0;
+        QTest::newRow("outside") << 2 << 1.0;
+    }
+    void quadricOrientationTurnsTheSphereNormals()
+    {
+        QFETCH(int, orientation);
+        QFETCH(double, sense);
+        LightFromFixedDirection();
+        view->QuadricOrientation = static_cast<unsigned char>(orientation);
+        const auto fed = Feedback(2, [&] { view->gluSphere(1, dtSolid, 16, 12); });
+        QVERIFY(!fed.empty());
+        // On a unit sphere the outward normal is the point itself.
+        for (const FedPrimitive &p : fed)
+            for (const FedVertex &v : p.Vertices) {
+                const double facing = v.x * LightDirection[0] + v.y * LightDirection[1] + v.z * LightDirection[2];
+                QVERIFY(Near(v.r, 0.8 * std::max(0.0, sense * facing), 0.03));
+            }
+    }
+
     void texturedSolidCubeShowsItsTexture()
     {
         view->ClearColor(0, 0, 0, 1);
