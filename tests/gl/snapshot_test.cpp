@@ -163,6 +163,20 @@ private slots:
         QCOMPARE(QImage(bmp).size(), viewSize);
         QCOMPARE(QImage(jpg).size(), viewSize);
         QCOMPARE(QImage(bmp).pixelColor(5, viewSize.height() / 2), QColor(Qt::red));
+
+        // A frame larger than the view: the BMP keeps its top-left corner
+        // unscaled (all red here), the JPEG squeezes it all in (red, then blue).
+        windowView.ViewWidth = viewSize.width() / 2;
+        windowView.ViewHeight = viewSize.height() / 2;
+        windowView.SaveToBMP(bmp);
+        windowView.SaveToJPEG(jpg, false, 95);
+        const QImage cropped(bmp), squeezed(jpg);
+        QCOMPARE(cropped.size(), viewSize / 2);
+        QCOMPARE(squeezed.size(), viewSize / 2);
+        const int right = cropped.width() - 3, middle = cropped.height() * 3 / 4;
+        QCOMPARE(cropped.pixelColor(right, middle), QColor(Qt::red));
+        QVERIFY(squeezed.pixelColor(right, middle).blue() > 200);
+        QVERIFY(squeezed.pixelColor(right, middle).red() < 60);
     }
 
 private:
