@@ -250,6 +250,7 @@ bool TOpenGL::MakeCurrent()
 
 void TOpenGL::ReleaseContext()
 {
+    GLReady = false;
     if (!RenderContext)
         return;
     // GL objects are freed with their context current.
@@ -262,7 +263,6 @@ void TOpenGL::ReleaseContext()
 
 void TOpenGL::ReleaseSurface()
 {
-    GLReady = false;
     if (QuadObj) {
         gluDeleteQuadric(QuadObj);
         QuadObj = nullptr;
@@ -330,6 +330,9 @@ void TOpenGL::OnTimer(QObject *)
     ApplyTimer();
     // Without a context there is nothing to draw a frame with.
     if (GLReady && MakeCurrent()) {
+        // Like a window's own surface, the framebuffer is as large as the
+        // host is now, whether or not the viewport was reset.
+        EnsureFramebuffer();
         QPointer<TOpenGL> alive(this);
         if (OnGLTimerStart)
             OnGLTimerStart(this);

@@ -370,6 +370,12 @@ private slots:
         view->Swap();
         QCOMPARE(view->FrameImage.size(), QSize(300, 150));
         COMPARE_PIXEL(view->ReadSurface().pixel(299, 149), Rgb(255, 255, 0));
+        // A timer frame draws on the host as large as it is now.
+        form.resize(120, 90);
+        view->OnDrawScene = [](TOpenGL *s, T3DCoord, T3DCoord) { s->Clear(GL_COLOR_BUFFER_BIT); };
+        view->OnTimer(nullptr);
+        QCOMPARE(view->FrameImage.size(), QSize(120, 90));
+        COMPARE_PIXEL(view->FrameImage.pixel(119, 89), Rgb(255, 255, 0));
     }
 
     void timerFrame()
