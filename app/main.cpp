@@ -13,7 +13,10 @@ namespace {
 void SubstituteFonts()
 {
     const QString cjk = QStringLiteral("AR PL UMing TW");
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), cjk});
+    // MS Sans Serif is a narrow face: the condensed DejaVu keeps texts laid
+    // out for it within their labels.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"), cjk});
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"),
                                                          QStringLiteral("DejaVu Sans"), cjk});
     QFont::insertSubstitutions(QStringLiteral("新細明體"), {cjk, QStringLiteral("AR PL UMing TW MBE")});

@@ -12,7 +12,7 @@ packages=(
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
-  fonts-arphic-uming fonts-dejavu-core
+  fonts-arphic-uming fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libssl-dev zlib1g-dev
   desktop-file-utils file
 )
