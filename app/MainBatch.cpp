@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -66,9 +67,12 @@ void TForm1::ChooseFileAndRun()
     QApplication::beep();
 }
 
+// The run starts once the drop has been answered, so that the program the
+// files were dragged from is not held until the run ends.
 void TForm1::FileDrop1Drop()
 {
-    RunDroppedFiles(FileDrop1->Files());
+    const QStringList files = FileDrop1->Files();
+    QTimer::singleShot(0, this, [this, files] { RunDroppedFiles(files); });
 }
 
 void TForm1::RunDroppedFiles(const QStringList &files)

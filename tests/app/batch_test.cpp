@@ -132,6 +132,7 @@ private slots:
         form->FontDialog1.Answer = [&](TFontDialog &) { ++dialogs; return false; };
 
         bool checked = false;
+        QSignalSpy drops(form->FileDrop1, &TFileDrop::OnDrop);
         QTimer::singleShot(0, form.get(), [&] {
             // Inside the first event pass of the job.
             QVERIFY(form->Running());
@@ -146,6 +147,7 @@ private slots:
         });
         AppFixture::Drop(*form, {big});
         QVERIFY(checked);
+        QCOMPARE(drops.count(), 0);
         QCOMPARE(dialogs, 0);
         QVERIFY(form->isVisible()); // Ctrl+E did not close the window
         QCOMPARE(AppFixture::Lines(*form),
@@ -156,7 +158,8 @@ private slots:
         QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(dialogs, 1);
         DropOn(form->Result->viewport(), {other});
-        QCOMPARE(AppFixture::Lines(*form).size(), 2);
+        QCOMPARE(drops.count(), 1);
+        QTRY_COMPARE(AppFixture::Lines(*form).size(), 2);
         QVERIFY(AppFixture::Lines(*form).last().contains(QStringLiteral("other.bin")));
     }
 
