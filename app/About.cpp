@@ -1,5 +1,7 @@
 #include "About.h"
 
+#include "DialogPlacement.h"
+
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -117,31 +119,12 @@ TForm3::TForm3(QWidget *centreOver)
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 
-    CentreOver(centreOver);
+    CentreDialogOver(this, centreOver);
 }
 
 void TForm3::Button1Click()
 {
     accept();
-}
-
-// Before the first showing the window's frame is not known yet; it is taken
-// to be as wide as the frame of the window to centre over.
-void TForm3::CentreOver(QWidget *over)
-{
-    QRect area;
-    QSize size = this->size();
-    if (over) {
-        const QWidget *window = over->window();
-        area = window->frameGeometry();
-        size += window->frameGeometry().size() - window->geometry().size();
-    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    if (area.isEmpty())
-        return;
-    move(area.left() + (area.width() - size.width()) / 2,
-         area.top() + (area.height() - size.height()) / 2);
 }
 
 void TForm3::ShowAbout(QWidget *centreOver)

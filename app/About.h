@@ -43,7 +43,4 @@ public:
 
 public slots:
     void Button1Click();
-
-private:
-    void CentreOver(QWidget *over);
 };

@@ -1,5 +1,7 @@
 #include "Retry.h"
 
+#include "DialogPlacement.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -65,7 +67,7 @@ TForm2::TForm2(QWidget *centreOver)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ResultRetry); });
     connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
 
-    CentreOver(centreOver);
+    CentreDialogOver(this, centreOver);
 }
 
 void TForm2::BitBtn2Click()
@@ -87,25 +89,6 @@ void TForm2::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-// Before the first showing the window's frame is not known yet; it is taken
-// to be as wide as the frame of the window to centre over.
-void TForm2::CentreOver(QWidget *over)
-{
-    QRect area;
-    QSize size = this->size();
-    if (over) {
-        const QWidget *window = over->window();
-        area = window->frameGeometry();
-        size += window->frameGeometry().size() - window->geometry().size();
-    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    if (area.isEmpty())
-        return;
-    move(area.left() + (area.width() - size.width()) / 2,
-         area.top() + (area.height() - size.height()) / 2);
 }
 
 bool TForm2::AskAbort(QWidget *centreOver)

@@ -44,7 +44,4 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void CentreOver(QWidget *over);
 };
