@@ -44,28 +44,26 @@ void TForm1::MClearNowClick()
         Result->clear();
 }
 
-// The two options toggle by their flag, put the check mark to match and are
-// stored at once; the check mark Qt toggled on the click is overridden.
+// An option toggles by its flag, puts the check mark to match and is stored
+// at once; the check mark Qt toggled on the click is overridden.
+static void ToggleOption(bool &flag, QAction *item, const QString &name)
+{
+    GuardHandler([&] {
+        SettingsStore store;
+        flag = !flag;
+        item->setChecked(flag);
+        store.WriteString(QString(), name, flag ? QStringLiteral("true") : QStringLiteral("false"));
+    });
+}
+
 void TForm1::MClearScreenClick()
 {
-    GuardHandler([this] {
-        SettingsStore store;
-        ClearScreenEveryTime = !ClearScreenEveryTime;
-        MClearScreen->setChecked(ClearScreenEveryTime);
-        store.WriteString(QString(), QStringLiteral("ClearScreenEveryTime"),
-                          ClearScreenEveryTime ? QStringLiteral("true") : QStringLiteral("false"));
-    });
+    ToggleOption(ClearScreenEveryTime, MClearScreen, QStringLiteral("ClearScreenEveryTime"));
 }
 
 void TForm1::MShowPathClick()
 {
-    GuardHandler([this] {
-        SettingsStore store;
-        ShowPath = !ShowPath;
-        MShowPath->setChecked(ShowPath);
-        store.WriteString(QString(), QStringLiteral("ResultShowPath"),
-                          ShowPath ? QStringLiteral("true") : QStringLiteral("false"));
-    });
+    ToggleOption(ShowPath, MShowPath, QStringLiteral("ResultShowPath"));
 }
 
 void TForm1::MMD5_CheckClick()
