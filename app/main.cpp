@@ -1,10 +1,14 @@
 // Start-up: the application object, font substitutions, the main window and
-// the event loop.
+// the event loop. Files named on the command line (as a desktop's "Open with"
+// passes them) are run as if they had been dropped on the shown window.
 #include "Main.h"
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +26,19 @@ void SubstituteFonts()
     QFont::insertSubstitutions(QStringLiteral("新細明體"), {cjk, QStringLiteral("AR PL UMing TW MBE")});
 }
 
+// The command line's arguments, less the program's name and the options Qt
+// has taken for itself (-platform and the like), as clean absolute paths.
+QStringList CommandLineFiles()
+{
+    QStringList files;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString path = QDir::cleanPath(QFileInfo(arguments.at(i)).absoluteFilePath());
+        files << QDir::toNativeSeparators(path);
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -34,6 +51,9 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         form.show();
+        const QStringList files = CommandLineFiles();
+        if (!files.isEmpty())
+            QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         app.exec();
     } catch (const std::exception &error) {
         ShowError(error);
