@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary prefix with `cmake --install`
+# and checks that everything lands where a desktop looks for it: the program
+# in bin, a valid menu entry in share/applications whose Exec and Icon name
+# what was installed, and the icon in the hicolor theme at both sizes.
+# Usage: install_check.sh path/to/build-folder
+set -euo pipefail
+build=${1:?usage: install_check.sh path/to/build-folder}
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/sumcrow-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+
+fail() { echo "install_check: FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; rm -f "$prefix.log"; fail "cmake --install failed"; }
+rm -f "$prefix.log"
+
+program=$prefix/bin/sumcrow
+entry=$prefix/share/applications/sumcrow.desktop
+svg=$prefix/share/icons/hicolor/scalable/apps/sumcrow.svg
+png=$prefix/share/icons/hicolor/48x48/apps/sumcrow.png
+
+[ -x "$program" ] || fail "no executable $program"
+missing=$(ldd "$program" | grep 'not found' || true)
+[ -z "$missing" ] || fail "libraries of the installed program are missing: $missing"
+
+[ -f "$entry" ] || fail "no menu entry $entry"
+# Some of its errors still leave the exit code at 0: any remark fails.
+remarks=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects $entry: $remarks"
+[ -z "$remarks" ] || fail "desktop-file-validate: $remarks"
+field() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
+[ "$(field Name)" = Sumcrow ] || fail "Name is '$(field Name)'"
+exec_line=$(field Exec)
+[ "$exec_line" = 'sumcrow %F' ] || fail "Exec is '$exec_line', not the program with its files"
+[ -x "$prefix/bin/${exec_line%% *}" ] || fail "Exec names ${exec_line%% *}, which is not in bin"
+icon=$(field Icon)
+[ "$icon" = sumcrow ] || fail "Icon is '$icon'"
+[ "$(field Terminal)" = false ] || fail "Terminal is not false"
+
+[ -f "$svg" ] || fail "no scalable icon $svg"
+grep -q '<svg' "$svg" || fail "$svg is no SVG image"
+[ -f "$png" ] || fail "no 48 px icon $png"
+read -r width height < <(file -b "$png" | sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p')
+[ "${width:-}x${height:-}" = 48x48 ] || fail "$png is not a 48 x 48 PNG image ($(file -b "$png"))"
+echo "install_check: passed"
