@@ -66,7 +66,8 @@ window() {
   poll "a window named '$1'" has_window "$1"
   local id
   id=$(visible_window "$1")
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" \
+    || fail "cannot focus the window named '$1'"
   echo "$id"
 }
 

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Pausing and aborting a long run from the menu bar, as a person does:
+# 暫停(&S).. (Alt+S) during the run opens the dialog "暫停中"; Enter on
+# 繼續程式 lets the run go on, a second pause and Esc abort it. The file's line
+# is then the abort line, and the menus work again.
+# Usage: pause_abort.sh path/to/sumcrow
+set -euo pipefail
+program=${1:?usage: pause_abort.sh path/to/sumcrow}
+name=pause_abort
+source "$(dirname "$0")/session.sh"
+
+# A sparse file: reading it takes tens of seconds, storing it nothing.
+truncate -s 16G "$files/long.iso"
+
+# Presses Alt+S in the main window until the pause dialog shows; the 暫停
+# item is on the menu bar only while the run lasts.
+pause() {
+  local tries=0
+  while ! has_window '^暫停中$'; do
+    alive
+    tries=$((tries + 1))
+    [ "$tries" -le $((timeout * 2)) ] || fail "Alt+S opened no pause dialog within ${timeout}s"
+    xdotool windowfocus --sync "$main"
+    keys alt+s
+    sleep 0.5
+  done
+  window '^暫停中$' >/dev/null
+}
+
+start
+step "1. Ctrl+N with a long file, pause, go on"
+choose long.iso
+poll "the caption 'Sumcrow - long.iso'" title_is 'Sumcrow - long.iso'
+pause
+import -window root "$work/paused.png"
+keys Return
+poll "the pause dialog to close after 繼續程式" eval "! has_window '^暫停中$'"
+
+step "2. pause again, Esc aborts"
+pause
+keys Escape
+poll "the pause dialog to close after Esc" eval "! has_window '^暫停中$'"
+save_pane "$work/out/aborted.txt"
+printf 'MD5 (%s) ==> 計算中斷 \r\n' "$files/long.iso" | iconv -f UTF-8 -t CP950 > "$work/expected.txt"
+same_bytes "$work/expected.txt" "$work/out/aborted.txt" "the aborted run's line differs"
+
+step "3. Ctrl+E ends the program"
+quit
+step "passed"
