@@ -35,7 +35,7 @@ trap cleanup EXIT
 step() { echo "$name: $*"; }
 
 fail() {
-  echo "$name: FAIL: $*" >&2
+  echo "$name: FAIL: $*" | tee "$work/failure.txt" >&2
   import -window root "$work/failure.png" 2>/dev/null || true
   exit 1
 }
