@@ -352,9 +352,12 @@ void TForm1::ShowProgress()
     progressDirty = false;
     ProgressBar1->setValue(shown.bar);
     ProgressPercent->setText(shown.caption);
-    QPalette palette = ProgressPercent->palette();
-    palette.setColor(QPalette::WindowText, shown.color == PercentColor::Red ? Qt::red : Qt::yellow);
-    ProgressPercent->setPalette(palette);
+    const QColor color = shown.color == PercentColor::Red ? Qt::red : Qt::yellow;
+    if (ProgressPercent->palette().color(QPalette::WindowText) != color) {
+        QPalette palette = ProgressPercent->palette();
+        palette.setColor(QPalette::WindowText, color);
+        ProgressPercent->setPalette(palette);
+    }
     if (!shown.elapsed.isEmpty())
         Panel0->setText(shown.elapsed);
     Panel2->setText(shown.counts ? ByteCountsText(shown.position, shown.size) : QString());

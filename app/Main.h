@@ -72,7 +72,7 @@ public:
     std::function<qint64()> ClockSource;
     // The shortest time between two real event passes during a job; passes
     // asked for sooner are skipped. Zero lets every pass run.
-    int EventPassIntervalMs = 15;
+    int EventPassIntervalMs = 25;
 
 public slots:
     void ChooseFileAndRun();
