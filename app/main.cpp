@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QTimer>
 
 namespace {
@@ -44,9 +47,18 @@ QStringList CommandLineFiles()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(icon);
     QApplication::setApplicationName(QStringLiteral("Sumcrow"));
     QApplication::setOrganizationName(QStringLiteral("Marrowfieldlabs"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sumcrow"));
+    // No display name: Qt would add it to every window caption, and the
+    // captions are the program's own ("Sumcrow - a.iso").
+    QApplication::setDesktopFileName(QStringLiteral("sumcrow"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sumcrow/sumcrow-48.png")));
+    // Qt's own dialogs (files, fonts, the overwrite question) in Traditional
+    // Chinese, as the rest of the program is.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     SubstituteFonts();
     try {
         TForm1 form;

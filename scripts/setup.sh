@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   fonts-arphic-uming fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libssl-dev zlib1g-dev
-  desktop-file-utils file librsvg2-bin
+  desktop-file-utils file qt6-translations-l10n librsvg2-bin
 )
 
 missing=()
