@@ -61,9 +61,22 @@ static QString UpperLetters(const QString &text)
     return upper;
 }
 
+// A normal result line ends in the digest's hexadecimal digits; abort, read
+// error and failure lines never do, so they never match.
+static bool IsHexDigest(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
 bool DigestsMatch(const QString &computed, const QString &expected)
 {
-    return UpperLetters(computed) == UpperLetters(expected);
+    return IsHexDigest(computed) && UpperLetters(computed) == UpperLetters(expected);
 }
 
 QString EntryPath(const QString &checkFilePath, const QString &name)

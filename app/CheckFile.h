@@ -30,7 +30,8 @@ CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
 // the three characters that follow it (" = " in a result line).
 QString ReadBackDigest(const QString &resultLine);
 
-// Whether two digests are equal once their letters are upper-cased.
+// Whether a digest read back from the pane is one (hexadecimal digits only)
+// and equals the recorded one once their letters are upper-cased.
 bool DigestsMatch(const QString &computed, const QString &expected);
 
 // The path of an entry's file: the check file's folder followed by NAME, with

@@ -26,19 +26,6 @@ QStringList LoadCheckFile(const QString &path)
     return SplitTextLines(DecodeCheckFileText(bytes));
 }
 
-// A normal result line ends in the digest's hexadecimal digits; abort, read
-// error and failure lines never do, so they never match.
-bool IsHexDigest(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void TForm1::VerifyCheckFile(const QString &path, bool sfv)
@@ -74,7 +61,7 @@ void TForm1::VerifyCheckFile(const QString &path, bool sfv)
     const int first = pane->blockCount() - int(expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const QString computed = ReadBackDigest(pane->findBlockByNumber(first + i).text());
-        if (!IsHexDigest(computed) || !DigestsMatch(computed, expected.at(i)))
+        if (!DigestsMatch(computed, expected.at(i)))
             allMatched = false;
     }
     if (allMatched)

@@ -256,6 +256,9 @@ void CheckFileTest::digestsMatch_data()
                                        << false;
     QTest::newRow("no leading zeros") << QStringLiteral("0000ABCD") << QStringLiteral("ABCD") << false;
     QTest::newRow("crc against md5") << QStringLiteral("0000ABCD") << Md5Empty() << false;
+    QTest::newRow("a stop line never matches, not even its own text")
+        << QStringLiteral("> 讀取錯誤 ") << QStringLiteral("> 讀取錯誤 ") << false;
+    QTest::newRow("nothing read back") << QString() << QString() << false;
 }
 
 void CheckFileTest::digestsMatch()
