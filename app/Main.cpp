@@ -19,8 +19,6 @@
 
 #include <ctime>
 
-TForm1 *Form1 = nullptr;
-
 namespace {
 
 const QString VersionMarker = QStringLiteral("Version 0.14");
@@ -46,7 +44,6 @@ QFont WindowFont()
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
-    Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Sumcrow"));
     setFont(WindowFont());
@@ -67,11 +64,7 @@ TForm1::TForm1(QWidget *parent)
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::BuildMenus()
 {

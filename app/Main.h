@@ -155,6 +155,3 @@ private:
     bool progressDirty = false;
     QStringList pendingLines;
 };
-
-// The single main window.
-extern TForm1 *Form1;
