@@ -5,10 +5,11 @@
 #include "DigestHost.h"
 #include "Md5.h"
 #include "PathParts.h"
+#include "Sha256.h"
 
 namespace {
 
-// The two checksums behind one job procedure.
+// The three checksums behind one job procedure.
 struct Md5Engine {
     static constexpr qint64 BlockBytes = 1024;
     static QString Tag() { return QStringLiteral("MD5"); }
@@ -30,6 +31,20 @@ struct Crc32Engine {
     void Start() { reg = Crc32Start(); }
     void Feed(const unsigned char *data, qint64 n) { reg = Crc32Feed(reg, data, static_cast<size_t>(n)); }
     QString Finish() { return QStringLiteral("%1").arg(uint(Crc32Finish(reg)), 8, 16, QChar(u'0')).toUpper(); }
+};
+
+struct Sha256Engine {
+    static constexpr qint64 BlockBytes = 16384;
+    static QString Tag() { return QStringLiteral("SHA256"); }
+    Sha256 context;
+    void Start() { context.Start(); }
+    void Feed(const unsigned char *data, qint64 n) { context.Feed(data, static_cast<size_t>(n)); }
+    QString Finish()
+    {
+        unsigned char digest[Sha256::DigestBytes];
+        context.Finish(digest);
+        return QString::fromLatin1(Sha256ToHex(digest));
+    }
 };
 
 // Whole percent of the file read, truncated; never divides by zero and stays
@@ -140,10 +155,17 @@ QString ResultName(const DigestHost &host, const QString &path)
 
 void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)
 {
-    if (kind == DigestKind::Md5)
+    switch (kind) {
+    case DigestKind::Md5:
         Run<Md5Engine>(host, path, source);
-    else
+        break;
+    case DigestKind::Crc32:
         Run<Crc32Engine>(host, path, source);
+        break;
+    case DigestKind::Sha256:
+        Run<Sha256Engine>(host, path, source);
+        break;
+    }
 }
 
 void DigestFileMD5(DigestHost &host, const QString &path)
@@ -156,4 +178,10 @@ void DigestFileSFV(DigestHost &host, const QString &path)
 {
     const auto source = OpenFileSource(path);
     RunDigestJob(host, DigestKind::Crc32, path, source.get());
+}
+
+void DigestFileSHA256(DigestHost &host, const QString &path)
+{
+    const auto source = OpenFileSource(path);
+    RunDigestJob(host, DigestKind::Sha256, path, source.get());
 }

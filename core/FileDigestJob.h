@@ -12,11 +12,13 @@ class DigestHost;
 void DigestFileMD5(DigestHost &host, const QString &path);
 // CRC-32 in 16384-byte blocks: "SFV (name) = " and 8 hexadecimal digits.
 void DigestFileSFV(DigestHost &host, const QString &path);
+// SHA-256 in 16384-byte blocks: "SHA256 (name) = " and 64 hexadecimal digits.
+void DigestFileSHA256(DigestHost &host, const QString &path);
 
-enum class DigestKind { Md5, Crc32 };
+enum class DigestKind { Md5, Crc32, Sha256 };
 
 // The job over an already opened source; null means the file could not be
-// opened. The two entries above open the file and call this.
+// opened. The three entries above open the file and call this.
 void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source);
 
 // The name shown in a line: the path as given, or only its file name.

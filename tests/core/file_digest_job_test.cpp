@@ -65,6 +65,70 @@ protected:
     }
 };
 
+// The three jobs side by side: the same procedure with its own block size,
+// tag and digest. Each case reads two and a half blocks of 'x'.
+struct JobCase {
+    DigestKind kind;
+    void (*job)(DigestHost &, const QString &);
+    QString tag;
+    qint64 block;
+    QString digest;      // of 2.5 blocks of 'x'
+    QString emptyDigest; // of no bytes at all
+};
+
+const JobCase JobCases[] = {
+    {DigestKind::Md5, DigestFileMD5, QStringLiteral("MD5"), 1024,
+     QStringLiteral("A1249280690ABFBD3D9FFEC0B0EE1A7E"), EmptyMd5},
+    {DigestKind::Crc32, DigestFileSFV, QStringLiteral("SFV"), 16384, QStringLiteral("00765A2A"),
+     QStringLiteral("00000000")},
+    {DigestKind::Sha256, DigestFileSHA256, QStringLiteral("SHA256"), 16384,
+     QStringLiteral("672F5349216F25C12860319716042FC0D86695DEBB77E7B144D26F7CA4BC7286"),
+     QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855")},
+};
+
+TEST_F(FileDigestJobTest, EveryJobWritesItsLinesAndRefreshesPerBlock)
+{
+    for (const JobCase &c : JobCases) {
+        SCOPED_TRACE(c.tag.toStdString());
+        const qint64 size = c.block * 5 / 2;
+        const QString sz = QString::number(size);
+        RecordingHost host;
+        host.showPath = false;
+        c.job(host, Write(QStringLiteral("x.bin"), QByteArray(size, 'x')));
+        EXPECT_EQ(host.lines, QStringList(c.tag + QStringLiteral(" (x.bin) = ") + c.digest));
+        EXPECT_EQ(host.passes, 3);
+        EXPECT_EQ(host.refreshes,
+                  QStringList({QStringLiteral("panel0=歷時：0秒"), QStringLiteral("color=red"),
+                               QStringLiteral("bar=40"), QStringLiteral("caption=40%"),
+                               QStringLiteral("panel2=%1 / %2").arg(c.block).arg(sz),
+                               QStringLiteral("bar=80"), QStringLiteral("color=yellow"),
+                               QStringLiteral("caption=80%"),
+                               QStringLiteral("panel2=%1 / %2").arg(2 * c.block).arg(sz),
+                               QStringLiteral("bar=100"), QStringLiteral("caption=100%"),
+                               QStringLiteral("panel2=%1 / %1").arg(sz), QStringLiteral("bar=0"),
+                               QStringLiteral("caption="), QStringLiteral("panel2=")}));
+
+        // An empty file, abort already set: the result line all the same.
+        host.lines.clear();
+        host.abort = true;
+        c.job(host, Write(QStringLiteral("a.iso"), QByteArray()));
+        // A file that is read: the abort line after the first block.
+        c.job(host, dir.filePath(QStringLiteral("x.bin")));
+        // A file that is not there: the failure line.
+        c.job(host, dir.filePath(QStringLiteral("missing.iso")));
+        EXPECT_EQ(host.lines, QStringList({c.tag + QStringLiteral(" (a.iso) = ") + c.emptyDigest,
+                                           c.tag + QStringLiteral(" (x.bin) ==> 計算中斷 "),
+                                           QStringLiteral("檔案(missing.iso)無法開啟，可能不存在或為目錄")}));
+
+        // A read error after the first block: the read-error line.
+        host.lines.clear();
+        host.abort = false;
+        MemorySource failing(QByteArray(size, 'r'), c.block);
+        RunDigestJob(host, c.kind, QStringLiteral("/x/r.iso"), &failing);
+        EXPECT_EQ(host.lines, QStringList(c.tag + QStringLiteral(" (r.iso) ==> 讀取錯誤 ")));
+    }
+}
+
 TEST_F(FileDigestJobTest, Md5OfThreeBlocksShowsTruncatedPercentages)
 {
     RecordingHost host;
