@@ -40,15 +40,59 @@ static CheckEntry ParseMd5Line(const QString &line)
     return {name, line.mid(close + 4)};
 }
 
+static bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+static const QString Sha256Tag = QStringLiteral("SHA256 (");
+static const QString Sha256Gap = QStringLiteral(") = ");
+constexpr qsizetype Sha256Digits = 64;
+
+static CheckEntry ParseSha256Line(const QString &line)
+{
+    if (line.startsWith(Sha256Tag)) {
+        const qsizetype gap = line.lastIndexOf(Sha256Gap);
+        if (gap >= Sha256Tag.size())
+            return {line.mid(Sha256Tag.size(), gap - Sha256Tag.size()), line.mid(gap + Sha256Gap.size())};
+    }
+    // sha256sum: the digest, then "  " (text mode) or " *" (binary mode).
+    bool digestFirst = line.size() > Sha256Digits + 2 && line.at(Sha256Digits) == u' '
+                       && (line.at(Sha256Digits + 1) == u' ' || line.at(Sha256Digits + 1) == u'*');
+    for (qsizetype i = 0; digestFirst && i < Sha256Digits; ++i)
+        digestFirst = IsHexDigit(line.at(i));
+    if (digestFirst)
+        return {line.mid(Sha256Digits + 2), line.left(Sha256Digits)};
+    return {QString(), line};
+}
+
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
 {
-    return kind == CheckKind::Sfv ? ParseSfvLine(line) : ParseMd5Line(line);
+    switch (kind) {
+    case CheckKind::Sfv:
+        return ParseSfvLine(line);
+    case CheckKind::Md5:
+        return ParseMd5Line(line);
+    case CheckKind::Sha256:
+        break;
+    }
+    return ParseSha256Line(line);
 }
 
 QString ReadBackDigest(const QString &resultLine)
 {
     const qsizetype close = resultLine.indexOf(u')');
     return resultLine.mid(close < 0 ? 3 : close + 4);
+}
+
+QString ReadBackDigest(CheckKind kind, const QString &resultLine)
+{
+    if (kind != CheckKind::Sha256)
+        return ReadBackDigest(resultLine);
+    // A result line ends in the digest; abort, read-error and failure lines
+    // end in text that is no digest, wherever their last ") = " lies.
+    const qsizetype gap = resultLine.lastIndexOf(Sha256Gap);
+    return gap < 0 ? QString() : resultLine.mid(gap + Sha256Gap.size());
 }
 
 // Simple case mapping one character at a time, so that the lengths of the
@@ -68,7 +112,7 @@ static bool IsHexDigest(const QString &text)
     if (text.isEmpty())
         return false;
     for (const QChar c : text) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+        if (!IsHexDigit(c))
             return false;
     }
     return true;
@@ -106,5 +150,7 @@ std::optional<CheckKind> CheckFileKind(const QStringList &selection)
         return CheckKind::Sfv;
     if (ext == u".md5")
         return CheckKind::Md5;
+    if (ext == u".sha256")
+        return CheckKind::Sha256;
     return std::nullopt;
 }

@@ -1,5 +1,5 @@
-// The .sfv and .md5 check files: which selection is one, how an entry line
-// splits into a name and a digest, where the named file lies, and how the
+// The .sfv, .md5 and .sha256 check files: which selection is one, how an entry
+// line splits into a name and a digest, where the named file lies, and how the
 // digest is read back from the line that the digest job wrote.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include <optional>
 
-enum class CheckKind { Sfv, Md5 };
+enum class CheckKind { Sfv, Md5, Sha256 };
 
 struct CheckEntry {
     QString Name;
@@ -24,11 +24,19 @@ QStringList RemoveCommentAndBlankLines(const QStringList &lines);
 // the CRC and NAME is empty.
 // .md5: "MD5 (" NAME ") = " DIGEST: NAME between the first '(' and the first
 // ')', DIGEST after the three characters that follow the ')'.
+// .sha256: either the form the SHA-256 job writes, "SHA256 (" NAME ") = "
+// DIGEST, with NAME up to the last ") = ", or the sha256sum form: 64
+// hexadecimal digits, a space, a space or '*', and NAME to the end of the
+// line (spaces and parentheses included). A line in neither form has an empty
+// NAME and the whole line as its DIGEST.
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
 
 // The digest in a line of the result pane: the text after its first ')' and
 // the three characters that follow it (" = " in a result line).
 QString ReadBackDigest(const QString &resultLine);
+// The same for the lines of a kind of check file. A SHA-256 line is read
+// after its last ") = ", so that names holding a ')' read back too.
+QString ReadBackDigest(CheckKind kind, const QString &resultLine);
 
 // Whether a digest read back from the pane is one (hexadecimal digits only)
 // and equals the recorded one once their letters are upper-cased.
@@ -39,5 +47,5 @@ bool DigestsMatch(const QString &computed, const QString &expected);
 QString EntryPath(const QString &checkFilePath, const QString &name);
 
 // The kind of check file that a selection is: exactly one path whose
-// extension is ".sfv" or ".md5" in any letter case.
+// extension is ".sfv", ".md5" or ".sha256" in any letter case.
 std::optional<CheckKind> CheckFileKind(const QStringList &selection);

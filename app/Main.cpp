@@ -84,6 +84,7 @@ void TForm1::BuildMenus()
     MOption->addSeparator();
     MMD5_Check = AddItem(MOption, QStringLiteral("MD5檢查"), 11);
     MSFV_Check = AddItem(MOption, QStringLiteral("SFV檢查"), 10);
+    MSHA256_Check = AddItem(MOption, QStringLiteral("SHA256檢查"), 13);
     MOption->addSeparator();
     MFonts = AddItem(MOption, QStringLiteral("字型設定..."), 3, QKeySequence(Qt::CTRL | Qt::Key_F));
 
@@ -93,19 +94,20 @@ void TForm1::BuildMenus()
     MStop = MainMenu1->addAction(QStringLiteral("暫停(&S).."));
     MStop->setVisible(false);
 
-    for (QAction *item : {MClearScreen, MShowPath, MMD5_Check, MSFV_Check})
+    for (QAction *item : {MClearScreen, MShowPath, MMD5_Check, MSFV_Check, MSHA256_Check})
         item->setCheckable(true);
     MClearScreen->setChecked(false);
     MShowPath->setChecked(true);
     MMD5_Check->setChecked(true);
     MSFV_Check->setChecked(false);
+    MSHA256_Check->setChecked(false);
 
     Nothing->setObjectName(QStringLiteral("Nothing"));
     MOption->setObjectName(QStringLiteral("MOption"));
     const std::pair<QAction *, const char *> names[] = {
         {MNew, "MNew"}, {MSaveAs, "MSaveAs"}, {Mexit, "Mexit"}, {MClearScreen, "MClearScreen"},
         {MClearNow, "MClearNow"}, {MShowPath, "MShowPath"}, {MMD5_Check, "MMD5_Check"},
-        {MSFV_Check, "MSFV_Check"}, {MFonts, "MFonts"}, {Mabout, "Mabout"}, {MStop, "MStop"}};
+        {MSFV_Check, "MSFV_Check"}, {MSHA256_Check, "MSHA256_Check"}, {MFonts, "MFonts"}, {Mabout, "Mabout"}, {MStop, "MStop"}};
     for (const auto &[action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 
@@ -117,6 +119,7 @@ void TForm1::BuildMenus()
     connect(MShowPath, &QAction::triggered, this, &TForm1::MShowPathClick);
     connect(MMD5_Check, &QAction::triggered, this, &TForm1::MMD5_CheckClick);
     connect(MSFV_Check, &QAction::triggered, this, &TForm1::MSFV_CheckClick);
+    connect(MSHA256_Check, &QAction::triggered, this, &TForm1::MSHA256_CheckClick);
     connect(MFonts, &QAction::triggered, this, &TForm1::MFontsClick);
     connect(Mabout, &QAction::triggered, this, &TForm1::MaboutClick);
     connect(MStop, &QAction::triggered, this, &TForm1::MStopClick);

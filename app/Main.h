@@ -20,6 +20,7 @@ class QProgressBar;
 class QStatusBar;
 class SettingsStore;
 class TFileDrop;
+enum class CheckKind;
 
 class TForm1 : public QMainWindow, public DigestHost {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
     QLabel *ProgressPercent = nullptr;
     QAction *MMD5_Check = nullptr;
     QAction *MSFV_Check = nullptr;
+    QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
     QPlainTextEdit *Memo1 = nullptr;
     QAction *MShowPath = nullptr;
 
@@ -87,6 +89,7 @@ public slots:
     void MShowPathClick();
     void MMD5_CheckClick();
     void MSFV_CheckClick();
+    void MSHA256_CheckClick();
     void MFontsClick();
     void MStopClick();
     void MaboutClick();
@@ -131,7 +134,9 @@ private:
     void SetRunFrame(bool run);
     void RunEntry(const std::function<void()> &entry);
     void DigestEntry(const QString &path, bool md5);
-    void VerifyCheckFile(const QString &path, bool sfv);
+    void VerifyCheckFile(const QString &path, CheckKind kind);
+    // Checks the mode item of one kind and unchecks the other two.
+    void SetMode(QAction *mode);
     void SetCaptionFor(const QString &path);
     void PaneUpdated();
 

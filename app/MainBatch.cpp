@@ -98,7 +98,7 @@ void TForm1::Calculate()
     RunFrame frame([this](bool run) { SetRunFrame(run); });
 
     if (const auto kind = CheckFileKind(OpenDialog1.Files)) {
-        VerifyCheckFile(OpenDialog1.Files.first(), *kind == CheckKind::Sfv);
+        VerifyCheckFile(OpenDialog1.Files.first(), *kind);
         return;
     }
     for (qsizetype j = 0; j < OpenDialog1.Files.size(); ++j) {
@@ -108,6 +108,8 @@ void TForm1::Calculate()
             DigestFileMD5(*this, CurrentFilePath);
         else if (MSFV_Check->isChecked())
             DigestFileSFV(*this, CurrentFilePath);
+        else if (MSHA256_Check->isChecked())
+            DigestFileSHA256(*this, CurrentFilePath);
         PaneUpdated();
         if (CloseRequested)
             close();

@@ -66,16 +66,25 @@ void TForm1::MShowPathClick()
     ToggleOption(ShowPath, MShowPath, QStringLiteral("ResultShowPath"));
 }
 
+void TForm1::SetMode(QAction *mode)
+{
+    for (QAction *item : {MMD5_Check, MSFV_Check, MSHA256_Check})
+        item->setChecked(item == mode);
+}
+
 void TForm1::MMD5_CheckClick()
 {
-    MMD5_Check->setChecked(true);
-    MSFV_Check->setChecked(false);
+    SetMode(MMD5_Check);
 }
 
 void TForm1::MSFV_CheckClick()
 {
-    MSFV_Check->setChecked(true);
-    MMD5_Check->setChecked(false);
+    SetMode(MSFV_Check);
+}
+
+void TForm1::MSHA256_CheckClick()
+{
+    SetMode(MSHA256_Check);
 }
 
 void TForm1::MFontsClick()

@@ -28,11 +28,9 @@ QStringList LoadCheckFile(const QString &path)
 
 } // namespace
 
-void TForm1::VerifyCheckFile(const QString &path, bool sfv)
+void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
 {
-    MSFV_Check->setChecked(sfv);
-    MMD5_Check->setChecked(!sfv);
-    const CheckKind kind = sfv ? CheckKind::Sfv : CheckKind::Md5;
+    SetMode(kind == CheckKind::Sfv ? MSFV_Check : kind == CheckKind::Md5 ? MMD5_Check : MSHA256_Check);
 
     const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path));
     Memo1->setPlainText(entries.join(u'\n'));
@@ -43,10 +41,12 @@ void TForm1::VerifyCheckFile(const QString &path, bool sfv)
         expected << entry.Digest;
         CurrentFilePath = EntryPath(path, entry.Name);
         SetCaptionFor(CurrentFilePath);
-        if (sfv)
+        if (kind == CheckKind::Sfv)
             DigestFileSFV(*this, CurrentFilePath);
-        else
+        else if (kind == CheckKind::Md5)
             DigestFileMD5(*this, CurrentFilePath);
+        else
+            DigestFileSHA256(*this, CurrentFilePath);
         PaneUpdated();
         if (CloseRequested) {
             close();
@@ -60,7 +60,7 @@ void TForm1::VerifyCheckFile(const QString &path, bool sfv)
     const QTextDocument *pane = Result->document();
     const int first = pane->blockCount() - int(expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        const QString computed = ReadBackDigest(pane->findBlockByNumber(first + i).text());
+        const QString computed = ReadBackDigest(kind, pane->findBlockByNumber(first + i).text());
         if (!DigestsMatch(computed, expected.at(i)))
             allMatched = false;
     }

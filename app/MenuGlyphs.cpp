@@ -113,6 +113,9 @@ void Draw(QPainter &p, int index)
     case 11: // MD5 mode
         Letters(p, QStringLiteral("M"), QColor(160, 40, 40), 12);
         break;
+    case 13: // SHA-256 mode
+        Letters(p, QStringLiteral("256"), QColor(30, 70, 170), 7);
+        break;
     case 12: // show paths: a folder tree
         p.setPen(QColor(60, 60, 60));
         p.drawLine(3, 3, 3, 13);

@@ -86,6 +86,30 @@ private slots:
         QVERIFY(form->MSFV_Check->isChecked() && !form->MMD5_Check->isChecked());
     }
 
+    // The third mode: its lines for a file, an empty file, a folder and a
+    // missing file; a .sha256 file among others is an ordinary file.
+    void sha256ModeLines()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("a b.bin"), QByteArray(40000, 'a'));
+        const QString empty = fx.Write(QStringLiteral("e.iso"), QByteArray());
+        const QString list = fx.Write(QStringLiteral("LIST.SHA256"), "SHA256 (x) = 0\n");
+        const QString folder = fx.dir.filePath(QStringLiteral("sub"));
+        QDir().mkpath(folder);
+        auto form = AppFixture::NewForm();
+        form->MSHA256_Check->trigger();
+        form->MShowPath->trigger();
+        AppFixture::Drop(*form, {a, empty, folder, fx.dir.filePath(QStringLiteral("gone")), list});
+        QCOMPARE(AppFixture::Lines(*form),
+                 QStringList({QStringLiteral("SHA256 (a b.bin) = ") + Sha256Hex(QByteArray(40000, 'a')),
+                              QStringLiteral("SHA256 (e.iso) = ") + Sha256Hex(QByteArray()),
+                              QStringLiteral("檔案(sub)無法開啟，可能不存在或為目錄"),
+                              QStringLiteral("檔案(gone)無法開啟，可能不存在或為目錄"),
+                              QStringLiteral("SHA256 (LIST.SHA256) = ") + Sha256Hex("SHA256 (x) = 0\n")}));
+        QVERIFY(form->MSHA256_Check->isChecked());
+        QVERIFY(!form->MMD5_Check->isChecked() && !form->MSFV_Check->isChecked());
+    }
+
     void cancelledDialogStartsNoRun()
     {
         AppFixture fx;

@@ -1,5 +1,5 @@
 // Check files: which selection is one, the entry lines of .sfv and .md5
-// files split by position, the digest read back from the digest job's lines,
+// files split by position, the two forms of .sha256 lines, the digest read back from the digest job's lines,
 // the comparison, and where each entry's file is looked for.
 #include "CheckFile.h"
 #include "ResultText.h"
@@ -16,6 +16,11 @@ const char16_t Md5OfEmpty[] = u"D41D8CD98F00B204E9800998ECF8427E";
 
 QString Md5Empty() { return QString::fromUtf16(Md5OfEmpty); }
 
+QString Sha256Empty()
+{
+    return QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
+}
+
 } // namespace
 
 class CheckFileTest : public QObject {
@@ -30,6 +35,8 @@ private slots:
     void wholeFile();
     void readBack_data();
     void readBack();
+    void readBackSha256_data();
+    void readBackSha256();
     void digestsMatch_data();
     void digestsMatch();
     void entryPath_data();
@@ -128,6 +135,40 @@ void CheckFileTest::parseLine_data()
                                     << QStringLiteral("0");
     QTest::newRow("md5 line of spaces") << md5 << QStringLiteral("     ") << QString()
                                         << QStringLiteral("  ");
+    QTest::newRow("md5 sha256sum-shaped line keeps the md5 rules")
+        << md5 << Sha256Empty().toLower() + QStringLiteral("  a (1).iso") << QStringLiteral("1")
+        << QStringLiteral("o");
+
+    const CheckKind sha = CheckKind::Sha256;
+    const QString shaLower = Sha256Empty().toLower();
+    QTest::newRow("sha256 tag form") << sha << QStringLiteral("SHA256 (a.iso) = ") + shaLower
+                                     << QStringLiteral("a.iso") << shaLower;
+    QTest::newRow("sha256 tag form, ')' and spaces in the name")
+        << sha << QStringLiteral("SHA256 (my disc (1).iso) = ") + Sha256Empty()
+        << QStringLiteral("my disc (1).iso") << Sha256Empty();
+    QTest::newRow("sha256 tag form, trailing space stays")
+        << sha << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty() + u' ' << QStringLiteral("a.iso")
+        << Sha256Empty() + u' ';
+    QTest::newRow("sha256sum text mode") << sha << shaLower + QStringLiteral("  a.iso")
+                                         << QStringLiteral("a.iso") << shaLower;
+    QTest::newRow("sha256sum binary mode, spaces and ')' in the name")
+        << sha << Sha256Empty() + QStringLiteral(" *my disc (1).iso") << QStringLiteral("my disc (1).iso")
+        << Sha256Empty();
+    QTest::newRow("sha256sum name keeps its leading and trailing spaces")
+        << sha << shaLower + QStringLiteral("   a.iso ") << QStringLiteral(" a.iso ") << shaLower;
+    QTest::newRow("sha256sum sub-folder") << sha << shaLower + QStringLiteral("  sub/a.iso")
+                                          << QStringLiteral("sub/a.iso") << shaLower;
+    QTest::newRow("sha256sum one space only")
+        << sha << shaLower + QStringLiteral(" a.iso") << QString() << shaLower + QStringLiteral(" a.iso");
+    QTest::newRow("sha256sum digit short")
+        << sha << shaLower.mid(1) + QStringLiteral("  a.iso") << QString()
+        << shaLower.mid(1) + QStringLiteral("  a.iso");
+    QTest::newRow("sha256sum no name") << sha << shaLower + QStringLiteral("  ") << QString()
+                                       << shaLower + QStringLiteral("  ");
+    QTest::newRow("sha256 md5 form is neither") << sha << QStringLiteral("MD5 (a.iso) = ") + Md5Empty()
+                                                << QString() << QStringLiteral("MD5 (a.iso) = ") + Md5Empty();
+    QTest::newRow("sha256 tag without its gap") << sha << QStringLiteral("SHA256 (a.iso)") << QString()
+                                                << QStringLiteral("SHA256 (a.iso)");
 }
 
 void CheckFileTest::parseLine()
@@ -241,6 +282,34 @@ void CheckFileTest::readBack()
     }
 }
 
+// SHA-256 lines are read after their last ") = ": a result line gives its 64
+// digits whatever its name holds, and no other line of the job reads back as
+// a digest.
+void CheckFileTest::readBackSha256_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("matches"); // against the digest of nothing
+
+    QTest::newRow("result line") << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty() << true;
+    QTest::newRow("')' in a shown path") << QStringLiteral("SHA256 (/d/a)b/x (1).iso) = ") + Sha256Empty()
+                                         << true;
+    QTest::newRow("') = ' in the name") << QStringLiteral("SHA256 (x) = y) = ") + Sha256Empty() << true;
+    QTest::newRow("abort line") << QStringLiteral("SHA256 (a.iso) ==> 計算中斷 ") << false;
+    QTest::newRow("abort line, name that looks like a result")
+        << QStringLiteral("SHA256 (x) = ") + Sha256Empty() + QStringLiteral(") ==> 計算中斷 ") << false;
+    QTest::newRow("read-error line") << QStringLiteral("SHA256 (a.iso) ==> 讀取錯誤 ") << false;
+    QTest::newRow("failure line, name that looks like a result")
+        << QStringLiteral("檔案(x) = ") + Sha256Empty() + QStringLiteral(")無法開啟，可能不存在或為目錄") << false;
+    QTest::newRow("md5 result line, other digest") << QStringLiteral("MD5 (a.iso) = ") + Md5Empty() << false;
+}
+
+void CheckFileTest::readBackSha256()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, matches);
+    QCOMPARE(DigestsMatch(ReadBackDigest(CheckKind::Sha256, line), Sha256Empty().toLower()), matches);
+}
+
 void CheckFileTest::digestsMatch_data()
 {
     QTest::addColumn<QString>("computed");
@@ -312,7 +381,13 @@ void CheckFileTest::checkFileKind_data()
     const int none = -1;
     const int sfv = int(CheckKind::Sfv);
     const int md5 = int(CheckKind::Md5);
+    const int sha256 = int(CheckKind::Sha256);
     QTest::newRow("sfv") << QStringList{QStringLiteral("/d/x.sfv")} << sfv;
+    QTest::newRow("sha256") << QStringList{QStringLiteral("/d/x.sha256")} << sha256;
+    QTest::newRow("Sha256") << QStringList{QStringLiteral("/d/X.Sha256")} << sha256;
+    QTest::newRow("sha256 with others") << QStringList{QStringLiteral("/d/x.sha256"), QStringLiteral("/d/y")}
+                                        << none;
+    QTest::newRow("other sha extensions") << QStringList{QStringLiteral("/d/x.sha256sum")} << none;
     QTest::newRow("SFV") << QStringList{QStringLiteral("/d/X.SFV")} << sfv;
     QTest::newRow("Md5") << QStringList{QStringLiteral("/d/x.Md5")} << md5;
     QTest::newRow("last extension counts") << QStringList{QStringLiteral("/d/x.md5.sfv")} << sfv;

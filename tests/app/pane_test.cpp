@@ -1,8 +1,9 @@
 // Commands on the result pane: the bytes of a saved file, a save that cannot
-// be made, clearing, and the mode marks.
+// be made, clearing, and the marks of the three modes.
 #include "AppFixture.h"
 
 #include <QAction>
+#include <QMenu>
 
 class PaneTest : public QObject {
     Q_OBJECT
@@ -102,6 +103,34 @@ private slots:
         QVERIFY(!form->MMD5_Check->isChecked() && form->MSFV_Check->isChecked());
         form->MSFV_Check->trigger();
         QVERIFY(!form->MMD5_Check->isChecked() && form->MSFV_Check->isChecked());
+    }
+
+    // MD5 at start-up; each mode item marks itself and unmarks the other two;
+    // the mode is never stored.
+    void threeModesCarryOneMark()
+    {
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        const QList<QAction *> modes{form->MMD5_Check, form->MSFV_Check, form->MSHA256_Check};
+        QCOMPARE(form->MSHA256_Check->text(), QStringLiteral("SHA256檢查"));
+        const QList<QAction *> items = form->MOption->actions();
+        QCOMPARE(items.indexOf(form->MSHA256_Check), items.indexOf(form->MSFV_Check) + 1);
+        const QStringList storedAtStart =
+            QSettings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow")).allKeys();
+
+        for (QAction *chosen : {form->MMD5_Check, form->MSHA256_Check, form->MSHA256_Check,
+                                form->MSFV_Check, form->MSHA256_Check, form->MMD5_Check}) {
+            chosen->trigger();
+            for (QAction *mode : modes)
+                QCOMPARE(mode->isChecked(), mode == chosen);
+        }
+        QCOMPARE(QSettings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow")).allKeys(),
+                 storedAtStart);
+
+        form->MSHA256_Check->trigger();
+        auto next = AppFixture::NewForm();
+        QVERIFY(next->MMD5_Check->isChecked());
+        QVERIFY(!next->MSFV_Check->isChecked() && !next->MSHA256_Check->isChecked());
     }
 };
 

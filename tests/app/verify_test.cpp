@@ -1,5 +1,5 @@
-// Verifying .sfv and .md5 check files: entry rules, relative paths, the
-// summary box, mismatches, unreadable check files and a close mid-way.
+// Verifying .sfv, .md5 and .sha256 check files: entry rules, relative paths,
+// the summary box, mismatches, unreadable check files and a close mid-way.
 #include "AppFixture.h"
 #include "Crc32.h"
 
@@ -102,6 +102,97 @@ private slots:
         QCOMPARE(form->MSFV_Check->isChecked(), sfv);
         QCOMPARE(form->MMD5_Check->isChecked(), !sfv);
         QVERIFY(!form->Running());
+    }
+
+    // .sha256 files in both forms; the mode is SHA256檢查 after the run, and
+    // a plain run then digests in that mode.
+    void sha256CheckFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("matched");
+        QTest::addColumn<int>("lines");
+
+        const QByteArray shaA = Sha256Hex("alpha").toLower().toLatin1();
+        const QByteArray shaB = Sha256Hex("bravo").toLatin1();
+        const QByteArray shaS = Sha256Hex("spaced").toLatin1();
+
+        QTest::newRow("tag form, comment and blank line, lower-case digits")
+            << "list.sha256" << QByteArray("; made by hand\r\n\r\nSHA256 (a.bin) = " + shaA
+                                           + "\r\nSHA256 (sub/b.bin) = " + shaB + "\r\n")
+            << true << 2;
+        QTest::newRow("sha256sum form, text and binary mode, a name with spaces and parentheses")
+            << "LIST.SHA256" << QByteArray(shaA + "  a.bin\n" + shaS + " *my file (1).bin\n" + shaB
+                                           + "  sub\\b.bin\n")
+            << true << 3;
+        QTest::newRow("both forms in one file")
+            << "list.Sha256" << QByteArray(shaA + "  a.bin\nSHA256 (my file (1).bin) = " + shaS + "\n")
+            << true << 2;
+        QTest::newRow("tag form, wrong digest among several")
+            << "list.sha256" << QByteArray("SHA256 (a.bin) = " + shaB + "\nSHA256 (sub/b.bin) = " + shaB
+                                           + "\n")
+            << false << 2;
+        QTest::newRow("sha256sum form, wrong digest")
+            << "list.sha256" << QByteArray(shaB + " *my file (1).bin\n") << false << 1;
+        QTest::newRow("tag form, missing file")
+            << "list.sha256" << QByteArray("SHA256 (a.bin) = " + shaA + "\nSHA256 (gone.bin) = " + shaA + "\n")
+            << false << 2;
+        QTest::newRow("sha256sum form, missing file with spaces")
+            << "list.sha256" << QByteArray(shaA + "  a.bin\n" + shaS + "  my file (2).bin\n") << false << 2;
+        QTest::newRow("an MD5 line is no entry of a .sha256 file")
+            << "list.sha256" << QByteArray("MD5 (a.bin) = " + Md5Hex("alpha").toLatin1() + "\n") << false << 1;
+    }
+
+    void sha256CheckFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, matched);
+        QFETCH(int, lines);
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("a.bin"), "alpha");
+        fx.Write(QStringLiteral("sub/b.bin"), "bravo");
+        fx.Write(QStringLiteral("my file (1).bin"), "spaced");
+        const QString check = fx.Write(name, content);
+        auto form = AppFixture::NewForm();
+        form->MSFV_Check->trigger(); // another mode first
+
+        AppFixture::Drop(*form, {check});
+
+        const QStringList pane = AppFixture::Lines(*form);
+        QCOMPARE(pane.size(), lines);
+        for (const QString &line : pane)
+            QVERIFY2(line.startsWith(QStringLiteral("SHA256 (")) || line.startsWith(QStringLiteral("檔案(")),
+                     qPrintable(line));
+        QCOMPARE(fx.boxes.size(), matched ? 1 : 0);
+        if (matched)
+            QCOMPARE(fx.boxes.first().text, Match);
+        QVERIFY(form->MSHA256_Check->isChecked());
+        QVERIFY(!form->MSFV_Check->isChecked() && !form->MMD5_Check->isChecked());
+
+        // The mode stays: a plain run afterwards digests with SHA-256.
+        AppFixture::Drop(*form, {a});
+        QCOMPARE(AppFixture::Lines(*form).last(), QStringLiteral("SHA256 (%1) = %2").arg(a, Sha256Hex("alpha")));
+    }
+
+    // A saved SHA-256 run with bare names verifies as a .sha256 file, names
+    // with spaces and ')' included.
+    void savedSha256ResultsVerify()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("x (1)/a.bin"), "alpha");
+        const QString c = fx.Write(QStringLiteral("x (1)/c (2).bin"), "charlie");
+        auto form = AppFixture::NewForm();
+        form->MSHA256_Check->trigger();
+        form->MShowPath->trigger(); // bare names
+        AppFixture::Drop(*form, {a, c});
+        const QString saved = fx.dir.filePath(QStringLiteral("x (1)/results.sha256"));
+        form->SaveDialog1.Answer = [&](TSaveDialog &d) { d.FileName = saved; return true; };
+        form->MSaveAs->trigger();
+        form->MMD5_Check->trigger();
+        AppFixture::Drop(*form, {saved});
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, Match);
     }
 
     void savedResultsVerifyWhenNamesAreBare()
