@@ -1,8 +1,10 @@
 // In-memory throughput of the engines and of their yardsticks, on one buffer
-// of 64 MiB (well past the caches) and on the block sizes the jobs feed.
+// of 64 MiB (well past the caches) and on the block sizes the jobs feed. The
+// SHA-256 engine is libcrypto's, so its yardstick is libcrypto's own loop.
 #include "Crc32.h"
 #include "Crc32Paths.h"
 #include "Md5.h"
+#include "Sha256.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -50,22 +52,45 @@ void Md5Ours(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void Md5OpenSsl(benchmark::State &state)
+// OpenSSL's own EVP loop, for any of its digests.
+void OpenSslWith(benchmark::State &state, const EVP_MD *md)
 {
     const size_t block = static_cast<size_t>(state.range(0));
     const size_t bytes = block >= BufferBytes ? BufferBytes : size_t(1) << 20;
     const unsigned char *p = Buffer();
     EVP_MD_CTX *context = EVP_MD_CTX_new();
     for (auto _ : state) {
-        EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+        EVP_DigestInit_ex(context, md, nullptr);
         for (size_t at = 0; at < bytes; at += block)
             EVP_DigestUpdate(context, p + at, block);
-        unsigned char digest[16];
+        unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         EVP_DigestFinal_ex(context, digest, &length);
         benchmark::DoNotOptimize(digest);
     }
     EVP_MD_CTX_free(context);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void Md5OpenSsl(benchmark::State &state) { OpenSslWith(state, EVP_md5()); }
+
+void Sha256OpenSsl(benchmark::State &state) { OpenSslWith(state, EVP_sha256()); }
+
+// The program's SHA-256 engine object over the same library.
+void Sha256Ours(benchmark::State &state)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const size_t bytes = block >= BufferBytes ? BufferBytes : size_t(1) << 20;
+    const unsigned char *p = Buffer();
+    Sha256 engine;
+    for (auto _ : state) {
+        engine.Start();
+        for (size_t at = 0; at < bytes; at += block)
+            engine.Feed(p + at, block);
+        unsigned char digest[Sha256::DigestBytes];
+        engine.Finish(digest);
+        benchmark::DoNotOptimize(digest);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
@@ -111,6 +136,8 @@ BENCHMARK(Md5Ours)->Apply(Sizes);
 BENCHMARK(Md5OpenSsl)->Apply(Sizes);
 BENCHMARK(Crc32Zlib)->Apply(Sizes);
 BENCHMARK(Crc32Ours)->Apply(Sizes);
+BENCHMARK(Sha256OpenSsl)->Apply(Sizes);
+BENCHMARK(Sha256Ours)->Apply(Sizes);
 
 int main(int argc, char **argv)
 {

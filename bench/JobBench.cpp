@@ -2,7 +2,7 @@
 // a window that does nothing) or by the best plain loop: read() of 1 MiB into
 // a page-aligned buffer, fed straight to the engine.
 //
-//     bench_job md5|crc32 job|engine FILE [REPETITIONS]
+//     bench_job md5|crc32|sha256 job|engine FILE [REPETITIONS]
 //
 // Prints one line: the best throughput of the repetitions in GB/s, by the
 // processor time of the process and by the wall clock, the peak resident memory
@@ -11,6 +11,7 @@
 #include "FileDigestJob.h"
 #include "Md5.h"
 #include "NullHost.h"
+#include "Sha256.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -71,13 +72,26 @@ std::string EngineCrc32(const char *path)
     return text;
 }
 
+std::string EngineSha256(const char *path)
+{
+    Sha256 engine;
+    engine.Start();
+    if (!ReadAll(path, [&](const unsigned char *p, size_t n) { engine.Feed(p, n); }))
+        return "read error";
+    unsigned char digest[Sha256::DigestBytes];
+    engine.Finish(digest);
+    return Sha256ToHex(digest);
+}
+
 // The digest at the end of the job's line, after " = ".
-std::string Job(bool md5, const char *path)
+std::string Job(const std::string &kind, const char *path)
 {
     NullHost host;
     const QString file = QString::fromLocal8Bit(path);
-    if (md5)
+    if (kind == "md5")
         DigestFileMD5(host, file);
+    else if (kind == "sha256")
+        DigestFileSHA256(host, file);
     else
         DigestFileSFV(host, file);
     const QString line = host.LastLine();
@@ -97,10 +111,10 @@ double CpuSeconds()
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s md5|crc32 job|engine FILE [REPETITIONS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s md5|crc32|sha256 job|engine FILE [REPETITIONS]\n", argv[0]);
         return 2;
     }
-    const bool md5 = std::strcmp(argv[1], "md5") == 0;
+    const std::string kind = argv[1];
     const bool job = std::strcmp(argv[2], "job") == 0;
     const char *path = argv[3];
     const int repetitions = argc > 4 ? std::atoi(argv[4]) : 3;
@@ -117,7 +131,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < repetitions; ++i) {
         const double cpu0 = CpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
-        digest = job ? Job(md5, path) : md5 ? EngineMd5(path) : EngineCrc32(path);
+        digest = job                ? Job(kind, path)
+                 : kind == "md5"    ? EngineMd5(path)
+                 : kind == "sha256" ? EngineSha256(path)
+                                    : EngineCrc32(path);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
         const double cpu = CpuSeconds() - cpu0;
         const double bytes = static_cast<double>(info.st_size);

@@ -7,12 +7,16 @@
 # 1 GiB file of random bytes at ${BENCH_FILE:-${BENCH_DIR:-/tmp}/sumcrow-bench-1GiB.bin}
 # (kept for the next run) and reads it once so that it is in the page cache.
 # Then, with BENCH_REPETITIONS (default 5) repetitions each, best one counted:
-#   - in memory, 64 MiB: our MD5 against OpenSSL's, our CRC-32 against zlib's;
+#   - in memory, 64 MiB: our MD5 against OpenSSL's, our CRC-32 against zlib's,
+#     and OpenSSL's EVP SHA-256 (the engine of the SHA-256 job);
 #   - the 1 GiB file: the file digest job against a plain loop (read() of 1 MiB
 #     into a page-aligned buffer, fed straight to the engine), alternating;
 #     throughput by the processor time of the process, and its peak memory.
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
+#   sha256/openssl=<v>
+# where sha256/openssl is the SHA-256 job on the 1 GiB file (processor time,
+# its reading included) over OpenSSL's EVP SHA-256 on 64 MiB in memory.
 # followed by whatever bench/gui_fields.sh prints, when that script exists.
 set -euo pipefail
 
@@ -60,6 +64,7 @@ md5_ours=$(best_of Md5Ours/67108864)
 md5_openssl=$(best_of Md5OpenSsl/67108864)
 crc_ours=$(best_of Crc32Ours/67108864)
 crc_zlib=$(best_of Crc32Zlib/67108864)
+sha256_openssl=$(best_of Sha256OpenSsl/67108864)
 
 echo "== the 1 GiB file from the page cache: GB/s by processor time (wall clock beside), best of $repetitions"
 # Runs job and engine alternately, one process per run, so that both meet the
@@ -98,12 +103,15 @@ JOBMD5_GBS=$best_job
 measure crc32
 jobcrc32_engine=$best_engine
 JOBCRC32_GBS=$best_job
+measure sha256
+jobsha256=$best_job
 export JOBMD5_GBS JOBCRC32_GBS BENCH_FILE BENCH_BUILD_DIR="$build"
 
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
 fields+=" jobmd5/engine=$(ratio "$JOBMD5_GBS" "$jobmd5_engine")"
 fields+=" jobcrc32/engine=$(ratio "$JOBCRC32_GBS" "$jobcrc32_engine")"
+fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
 
 # Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets
 # the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE
