@@ -107,7 +107,8 @@ void TForm1::BuildMenus()
     const std::pair<QAction *, const char *> names[] = {
         {MNew, "MNew"}, {MSaveAs, "MSaveAs"}, {Mexit, "Mexit"}, {MClearScreen, "MClearScreen"},
         {MClearNow, "MClearNow"}, {MShowPath, "MShowPath"}, {MMD5_Check, "MMD5_Check"},
-        {MSFV_Check, "MSFV_Check"}, {MSHA256_Check, "MSHA256_Check"}, {MFonts, "MFonts"}, {Mabout, "Mabout"}, {MStop, "MStop"}};
+        {MSFV_Check, "MSFV_Check"}, {MSHA256_Check, "MSHA256_Check"}, {MFonts, "MFonts"},
+        {Mabout, "Mabout"}, {MStop, "MStop"}};
     for (const auto &[action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 
