@@ -17,7 +17,7 @@ packages=(
   desktop-file-utils file qt6-translations-l10n librsvg2-bin
   tigervnc-standalone-server tigervnc-tools iproute2 python3
   shared-mime-info xdg-utils libfile-mimeinfo-perl
-  dpkg-dev fakeroot lintian
+  dpkg-dev fakeroot lintian man-db openssl
 )
 
 missing=()
