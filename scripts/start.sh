@@ -33,7 +33,9 @@ if [ -n "$direct" ]; then
 fi
 
 # No display: a private X server with VNC. Its password file, X authority and
-# log live in a folder that only this user may enter.
+# log live in a folder that only this user may enter; the program itself
+# keeps the user's umask for the files it saves.
+user_umask=$(umask)
 umask 077
 state=$(mktemp -d "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/sumcrow-vnc.XXXXXX")
 xvnc_pid=
@@ -125,6 +127,7 @@ run: Sumcrow is running without a display. Connect a VNC viewer to
      The X server (:$display, pid $xvnc_pid) stops when the program ends.
 EOF
 
+umask "$user_umask"
 DISPLAY=":$display" XAUTHORITY="$state/Xauthority" QT_QPA_PLATFORM=xcb "$program" "$@" &
 program_pid=$!
 status=0

@@ -5,6 +5,7 @@
 # TCP; it offers VNC authentication alone (type 2, never "None"); the password
 # file is the user's alone; a wrong password is refused; with the printed
 # password (or the one set with vncpasswd) a VNC client sees the main window,
+# which keeps the user's umask,
 # and Ctrl+E typed through it closes the program, which stops the X server and
 # removes its files.
 # Usage: headless_check.sh path/to/sumcrow path/to/start.sh
@@ -77,6 +78,12 @@ for own_password in '' 'Kw7pQ2xz'; do
   tr '\0' '\n' < "/proc/$xvnc_pid/cmdline" > "$work/cmdline"
   password_file=$(grep -A1 -x -- -PasswordFile "$work/cmdline" | tail -n 1)
   [ "$(stat -c %a "$password_file")" = 600 ] || fail "$password_file has mode $(stat -c %a "$password_file")"
+
+  # The program saves files with the user's umask, not the private folder's.
+  program_pid=$(ps -o pid= --ppid "$start_pid" | awk -v x="$xvnc_pid" '$1 != x {print $1}' | head -n 1)
+  [ -n "$program_pid" ] || fail "no program process under start.sh"
+  program_umask=$(sed -n 's/^Umask:[[:space:]]*//p' "/proc/$program_pid/status")
+  [ "$program_umask" = "$(umask)" ] || fail "the program runs with umask $program_umask, not $(umask)"
 
   [ "$(python3 "$client" types "$port")" = 2 ] || fail "security types offered: $(python3 "$client" types "$port")"
   code=0
