@@ -39,10 +39,10 @@ exec_line=$(field Exec)
 icon=$(field Icon)
 [ "$icon" = sumcrow ] || fail "Icon is '$icon'"
 [ "$(field Terminal)" = false ] || fail "Terminal is not false"
-[ "$(field MimeType)" = 'text/x-md5-checksums;text/x-sfv;' ] || fail "MimeType is '$(field MimeType)'"
+[ "$(field MimeType)" = 'text/x-md5-checksums;text/x-sfv;text/x-sha256-checksums;' ] || fail "MimeType is '$(field MimeType)'"
 mime=$prefix/share/mime/packages/sumcrow.xml
 [ -f "$mime" ] || fail "no check-file types $mime"
-for type in text/x-md5-checksums text/x-sfv; do
+for type in text/x-md5-checksums text/x-sfv text/x-sha256-checksums; do
   grep -q "<mime-type type=\"$type\">" "$mime" || fail "$mime defines no $type"
 done
 

@@ -2,7 +2,7 @@
 # A check file opens in Sumcrow: after `cmake --install` into a folder and the
 # database updates that a package's triggers run (update-mime-database,
 # update-desktop-database), xdg-mime, as a file manager asks it, names the
-# check-file type of .md5 and .sfv files in any letter case, and names
+# check-file type of .md5, .sfv and .sha256 files in any letter case, and names
 # sumcrow.desktop as the program that opens each of those types. A plain text
 # file stays plain text.
 # Usage: mime_check.sh path/to/build-folder
@@ -34,10 +34,12 @@ SET.SFV text/x-sfv
 Photos.Sfv text/x-sfv
 discs.md5 text/x-md5-checksums
 DISCS.MD5 text/x-md5-checksums
+discs.sha256 text/x-sha256-checksums
+Discs.SHA256 text/x-sha256-checksums
 notes.txt text/plain
 CASES
 
-for type in text/x-sfv text/x-md5-checksums; do
+for type in text/x-sfv text/x-md5-checksums text/x-sha256-checksums; do
   handler=$(xdg query default "$type") || fail "xdg-mime query default $type failed"
   [ "$handler" = sumcrow.desktop ] || fail "$type opens with '$handler', not sumcrow.desktop"
 done
