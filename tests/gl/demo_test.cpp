@@ -29,13 +29,15 @@ private slots:
         const auto start = view->OnGLTimerStart;
         const auto end = view->OnGLTimerEnd;
         view->OnGLTimerStart = [&](TOpenGL *sender) {
-            start(sender);
+            if (start)
+                start(sender);
             atStart = view->FrameImage.cacheKey();
         };
         view->OnGLTimer = [&](TOpenGL *) { atTimer = view->FrameImage.cacheKey(); };
         view->OnGLTimerEnd = [&](TOpenGL *sender) {
             atEnd = view->FrameImage.cacheKey();
-            end(sender);
+            if (end)
+                end(sender);
         };
         view->OnTimer(nullptr);
         QCOMPARE(atTimer, atStart); // nothing presented while the frame is drawn

@@ -15,9 +15,9 @@ fail() { echo "outside_project: FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --component sumcrow_opengl_dev --prefix "$work/prefix" >"$work/install.log" \
   || { cat "$work/install.log" >&2; fail "installing the component failed"; }
-config=$(find "$work/prefix" -name SumcrowOpenGLConfig.cmake)
+config=$(find "$work/prefix" -name SumcrowOpenGLConfig.cmake 2>/dev/null || true)
 [ -n "$config" ] || fail "no SumcrowOpenGLConfig.cmake installed"
-header=$(find "$work/prefix" -name OpenGLVCL.h)
+header=$(find "$work/prefix" -name OpenGLVCL.h 2>/dev/null || true)
 [ -n "$header" ] || fail "no OpenGLVCL.h installed"
 # Only the public headers travel.
 [ -z "$(find "$work/prefix" -name JpegFile.h)" ] || fail "an internal header was installed"
