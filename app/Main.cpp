@@ -4,6 +4,7 @@
 #include "MenuGlyphs.h"
 #include "MessageBoxes.h"
 #include "SettingsStore.h"
+#include "VerdictMarks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,6 +138,7 @@ void TForm1::BuildPanel()
     Result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(Result, 1);
+    ResultMarks = new VerdictMarks(Result);
 
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
