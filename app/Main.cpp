@@ -3,6 +3,7 @@
 #include "FileDrop.h"
 #include "MenuGlyphs.h"
 #include "MessageBoxes.h"
+#include "ProgramTexts.h"
 #include "SettingsStore.h"
 #include "VerdictMarks.h"
 
@@ -45,6 +46,7 @@ QFont WindowFont()
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
+    InstallProgramTexts();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Sumcrow"));
     setFont(WindowFont());

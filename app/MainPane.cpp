@@ -72,10 +72,11 @@ void TForm1::MFontsClick()
         if (running)
             return;
         SettingsStore store;
-        FontDialog1.Font = ResultFont.Font;
+        FontDialog1.Font = ResultFont.Drawn();
+        FontDialog1.Color = ResultFont.Color;
         if (!FontDialog1.Execute(this))
             return;
-        ResultFont.TakeChosen(FontDialog1.Font);
+        ResultFont.TakeChosen(FontDialog1.Font, FontDialog1.Color);
         ApplyResultFont();
         StoreFont(store);
     });

@@ -15,6 +15,7 @@ packages=(
   fonts-arphic-uming fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libssl-dev zlib1g-dev
   desktop-file-utils file qt6-translations-l10n librsvg2-bin
+  qt6-l10n-tools qt6-tools-dev
 )
 
 missing=()
