@@ -66,8 +66,11 @@ void VerdictMarks::Show()
     selections.reserve(entries.size());
     const QPalette palette = pane->palette();
     for (const Entry &entry : entries) {
+        // An empty cursor on the line: the pane then paints the line's whole
+        // width, past the end of its text.
         QTextEdit::ExtraSelection selection;
         selection.cursor = entry.line;
+        selection.cursor.setPosition(entry.line.selectionStart());
         selection.format.setBackground(Background(entry.verdict, palette));
         selection.format.setProperty(QTextFormat::FullWidthSelection, true);
         // A second cue besides the colour: a wavy line under a digest that
@@ -81,17 +84,16 @@ void VerdictMarks::Show()
     pane->setExtraSelections(selections);
 }
 
-// A mark whose line has lost all its text (the line was deleted, or the pane
-// emptied or refilled) goes.
+// After every change of the pane's text: a mark whose line has lost all its
+// text (the line was deleted, or the pane emptied or refilled) goes, and the
+// others are drawn where their lines now are.
 void VerdictMarks::Prune()
 {
     if (entries.isEmpty())
         return;
-    const auto gone = std::remove_if(entries.begin(), entries.end(),
-                                     [](const Entry &entry) { return !entry.line.hasSelection(); });
-    if (gone == entries.end())
-        return;
-    entries.erase(gone, entries.end());
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const Entry &entry) { return !entry.line.hasSelection(); }),
+                  entries.end());
     Show();
 }
 
