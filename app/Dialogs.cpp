@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QLocale>
 
 QString QtFilterText(const QString &pipeFilter)
 {
@@ -31,8 +32,9 @@ static QString SelectedFilter(const QString &filter, int index)
 
 namespace {
 
-// The file dialogs' size column in the program's words: Qt takes "bytes"
-// from the system's locale data, whatever the language of its catalogue.
+// The file dialogs' size and date columns in the program's words: Qt takes
+// "bytes" and the month names from the system's locale data, whatever the
+// language of its catalogue.
 class FileSizeNames : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -40,10 +42,12 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (files && role == Qt::DisplayRole && index.column() == 1) {
+        if (files && role == Qt::DisplayRole) {
             const QModelIndex source = mapToSource(index);
-            if (!files->isDir(source) && files->size(source) < 1024)
+            if (index.column() == 1 && !files->isDir(source) && files->size(source) < 1024)
                 return QCoreApplication::translate("FileSizeNames", "%1 bytes").arg(files->size(source));
+            if (index.column() == 3)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
         }
         return QIdentityProxyModel::data(index, role);
     }

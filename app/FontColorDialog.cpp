@@ -119,6 +119,7 @@ FontColorDialog::FontColorDialog(QWidget *parent)
     fonts = new EmbeddedFontDialog(this);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setSizeGripEnabled(false);
     connect(fonts, &QFontDialog::currentFontChanged, this, &FontColorDialog::FontChanged);
 
     colors = new QComboBox(this);

@@ -101,6 +101,9 @@ private slots:
         };
         QTRY_COMPARE(cell(QStringLiteral("a.txt"), 1), QStringLiteral("3 位元組"));
         QTRY_COMPARE(cell(QStringLiteral("sub"), 2), QStringLiteral("資料夾"));
+        const QDateTime modified = QFileInfo(fx.dir.filePath(QStringLiteral("a.txt"))).lastModified();
+        QCOMPARE(cell(QStringLiteral("a.txt"), 3),
+                 QLocale(QLocale::Chinese, QLocale::Taiwan).toString(modified, QLocale::ShortFormat));
     }
 
     void fontDialogOffersTheColourAndKeepsIt()
