@@ -14,14 +14,6 @@
 
 namespace {
 
-QStringList Names(std::initializer_list<const char *> names)
-{
-    QStringList list;
-    for (const char *name : names)
-        list << QString::fromUtf8(name);
-    return list;
-}
-
 QStringList ComboItems(const QComboBox *combo)
 {
     QStringList items;

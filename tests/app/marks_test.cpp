@@ -16,14 +16,6 @@
 
 namespace {
 
-QStringList Names(std::initializer_list<const char *> names)
-{
-    QStringList list;
-    for (const char *name : names)
-        list << QString::fromUtf8(name);
-    return list;
-}
-
 // One match, one digest that differs, one file that is missing.
 struct ThreeEntries {
     AppFixture fx;
