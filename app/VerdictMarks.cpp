@@ -51,12 +51,6 @@ void VerdictMarks::Mark(int line, Verdict verdict, const QString &recorded)
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     // Text added right after the line (the next result line) stays outside.
     cursor.setKeepPositionOnInsert(true);
-    for (Entry &entry : entries) {
-        if (entry.line.block() == block) {
-            entry = {cursor, verdict, recorded};
-            return;
-        }
-    }
     entries.append({cursor, verdict, recorded});
 }
 

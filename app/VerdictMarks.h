@@ -24,9 +24,10 @@ class VerdictMarks : public QObject {
 public:
     explicit VerdictMarks(QPlainTextEdit *pane);
 
-    // Marks line `line` (0-based) of the pane; recorded is the digest the
-    // check file gave, shown in a mismatch's tooltip. The mark shows once
-    // Show() is called, so that a long verification sets the pane's marks once.
+    // Marks line `line` (0-based) of the pane, a line not marked yet;
+    // recorded is the digest the check file gave, shown in a mismatch's
+    // tooltip. The mark shows once Show() is called, so that a long
+    // verification sets the pane's marks once.
     void Mark(int line, Verdict verdict, const QString &recorded);
     void Show();
 
