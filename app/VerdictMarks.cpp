@@ -22,7 +22,15 @@ QColor Mix(const QColor &base, const QColor &hue, double weight)
 VerdictMarks::VerdictMarks(QPlainTextEdit *pane)
     : QObject(pane), pane(pane)
 {
-    connect(pane->document(), &QTextDocument::contentsChanged, this, &VerdictMarks::Prune);
+    // Characters typed within lines leave every mark on its line, and are
+    // the common edit: the marks are redrawn only when text is removed (a
+    // line may have gone) or lines are added (a line may have moved down).
+    connect(pane->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int) {
+        const int blocks = this->pane->document()->blockCount();
+        if (removed > 0 || blocks != blockCount)
+            Prune();
+        blockCount = blocks;
+    });
     pane->installEventFilter(this);
     pane->viewport()->installEventFilter(this);
 }

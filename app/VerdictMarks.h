@@ -56,4 +56,5 @@ private:
 
     QPlainTextEdit *pane;
     QVector<Entry> entries;
+    int blockCount = 1; // the pane's line count at the last change
 };

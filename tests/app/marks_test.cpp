@@ -172,9 +172,16 @@ private slots:
         QVERIFY(!t.form->ResultMarks->VerdictOn(2).has_value());
         QCOMPARE(t.form->ResultMarks->VerdictOn(3), std::optional<Verdict>(Verdict::Unreadable));
 
+        // A line break typed at the start of a marked line: the mark goes
+        // down with the line's text.
+        cursor.setPosition(pane->document()->findBlockByNumber(1).position());
+        cursor.insertText(QStringLiteral("\n"));
+        QCOMPARE(t.Shown(), (Names({"-", "-", "match", "-", "unreadable"})));
+        QVERIFY(pane->document()->findBlockByNumber(2).text().startsWith(QStringLiteral("MD5 (")));
+
         // Lines appended by a later run are not marked.
         AppFixture::Drop(*t.form, {t.fx.dir.filePath(QStringLiteral("a.bin"))});
-        QCOMPARE(t.Shown(), (Names({"-", "match", "-", "unreadable", "-"})));
+        QCOMPARE(t.Shown(), (Names({"-", "-", "match", "-", "unreadable", "-"})));
     }
 
     void marksGoWhenThePaneIsEmptied()
