@@ -20,6 +20,7 @@ class QProgressBar;
 class QStatusBar;
 class SettingsStore;
 class TFileDrop;
+class VerdictMarks;
 enum class CheckKind;
 
 class TForm1 : public QMainWindow, public DigestHost {
@@ -55,6 +56,7 @@ public:
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
     QPlainTextEdit *Memo1 = nullptr;
     QAction *MShowPath = nullptr;
+    VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
     // What the other parts of the program share while it runs.
     QString StartupDir;
@@ -132,8 +134,6 @@ private:
     void FormClose();
     void StatusBar1DrawPanel(const QRect &rect);
     void SetRunFrame(bool run);
-    void RunEntry(const std::function<void()> &entry);
-    void DigestEntry(const QString &path, bool md5);
     void VerifyCheckFile(const QString &path, CheckKind kind);
     // Checks the mode item of one kind and unchecks the other two.
     void SetMode(QAction *mode);

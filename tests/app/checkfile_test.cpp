@@ -2,6 +2,7 @@
 // files split by position, the two forms of .sha256 lines, the digest read back from the digest job's lines,
 // the comparison, and where each entry's file is looked for.
 #include "CheckFile.h"
+#include "Elide.h"
 #include "ResultText.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(CheckKind)
+Q_DECLARE_METATYPE(Verdict)
 
 namespace {
 
@@ -43,6 +45,10 @@ private slots:
     void entryPath();
     void checkFileKind_data();
     void checkFileKind();
+    void judgeEntry_data();
+    void judgeEntry();
+    void elideMiddle_data();
+    void elideMiddle();
 };
 
 void CheckFileTest::removeCommentAndBlankLines_data()
@@ -288,26 +294,30 @@ void CheckFileTest::readBack()
 void CheckFileTest::readBackSha256_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("matches"); // against the digest of nothing
+    QTest::addColumn<Verdict>("verdict"); // against the digest of nothing
 
-    QTest::newRow("result line") << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty() << true;
+    QTest::newRow("result line") << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty() << Verdict::Match;
     QTest::newRow("')' in a shown path") << QStringLiteral("SHA256 (/d/a)b/x (1).iso) = ") + Sha256Empty()
-                                         << true;
-    QTest::newRow("') = ' in the name") << QStringLiteral("SHA256 (x) = y) = ") + Sha256Empty() << true;
-    QTest::newRow("abort line") << QStringLiteral("SHA256 (a.iso) ==> 計算中斷 ") << false;
+                                         << Verdict::Match;
+    QTest::newRow("') = ' in the name") << QStringLiteral("SHA256 (x) = y) = ") + Sha256Empty()
+                                        << Verdict::Match;
+    QTest::newRow("abort line") << QStringLiteral("SHA256 (a.iso) ==> 計算中斷 ") << Verdict::Unreadable;
     QTest::newRow("abort line, name that looks like a result")
-        << QStringLiteral("SHA256 (x) = ") + Sha256Empty() + QStringLiteral(") ==> 計算中斷 ") << false;
-    QTest::newRow("read-error line") << QStringLiteral("SHA256 (a.iso) ==> 讀取錯誤 ") << false;
+        << QStringLiteral("SHA256 (x) = ") + Sha256Empty() + QStringLiteral(") ==> 計算中斷 ")
+        << Verdict::Unreadable;
+    QTest::newRow("read-error line") << QStringLiteral("SHA256 (a.iso) ==> 讀取錯誤 ") << Verdict::Unreadable;
     QTest::newRow("failure line, name that looks like a result")
-        << QStringLiteral("檔案(x) = ") + Sha256Empty() + QStringLiteral(")無法開啟，可能不存在或為目錄") << false;
-    QTest::newRow("md5 result line, other digest") << QStringLiteral("MD5 (a.iso) = ") + Md5Empty() << false;
+        << QStringLiteral("檔案(x) = ") + Sha256Empty() + QStringLiteral(")無法開啟，可能不存在或為目錄")
+        << Verdict::Unreadable;
+    QTest::newRow("md5 result line, other digest") << QStringLiteral("MD5 (a.iso) = ") + Md5Empty()
+                                                   << Verdict::Differs;
 }
 
 void CheckFileTest::readBackSha256()
 {
     QFETCH(QString, line);
-    QFETCH(bool, matches);
-    QCOMPARE(DigestsMatch(ReadBackDigest(CheckKind::Sha256, line), Sha256Empty().toLower()), matches);
+    QFETCH(Verdict, verdict);
+    QCOMPARE(JudgeEntry(CheckKind::Sha256, line, Sha256Empty().toLower()), verdict);
 }
 
 void CheckFileTest::digestsMatch_data()
@@ -406,6 +416,63 @@ void CheckFileTest::checkFileKind()
     QFETCH(int, kind);
     const std::optional<CheckKind> got = CheckFileKind(selection);
     QCOMPARE(got ? int(*got) : -1, kind);
+}
+
+// With the read-back of .md5 and .sfv files, the verdict goes by the line
+// alone, whatever the checksum's name and length.
+void CheckFileTest::judgeEntry_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<Verdict>("verdict");
+
+    const QString md5 = Md5Empty();
+    const QString sha = QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
+    QTest::newRow("md5 match, lower-case record")
+        << u"MD5 (a.bin) = "_qs + md5 << md5.toLower() << Verdict::Match;
+    QTest::newRow("crc differs") << u"SFV (a.bin) = 0000ABCD"_qs << u"0000abce"_qs << Verdict::Differs;
+    QTest::newRow("another checksum matches")
+        << u"SHA256 (a.bin) = "_qs + sha << sha.toLower() << Verdict::Match;
+    QTest::newRow("another checksum differs")
+        << u"SHA256 (a.bin) = "_qs + sha << md5 << Verdict::Differs;
+    QTest::newRow("record with a trailing space differs")
+        << u"SFV (a.bin) = 0000ABCD"_qs << u"0000ABCD "_qs << Verdict::Differs;
+    QTest::newRow("cannot be opened")
+        << u"檔案(/x/gone.bin)無法開啟，可能不存在或為目錄"_qs << md5 << Verdict::Unreadable;
+    QTest::newRow("aborted") << u"MD5 (a.bin) ==> 計算中斷 "_qs << md5 << Verdict::Unreadable;
+    QTest::newRow("read error") << u"SHA256 (a.bin) ==> 讀取錯誤 "_qs << sha << Verdict::Unreadable;
+    QTest::newRow("name with ')' fails the read-back but was digested")
+        << u"MD5 (a).bin) = "_qs + md5 << md5 << Verdict::Differs;
+}
+
+void CheckFileTest::judgeEntry()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QFETCH(Verdict, verdict);
+    QCOMPARE(JudgeEntry(CheckKind::Md5, line, expected), verdict);
+}
+
+void CheckFileTest::elideMiddle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("elided");
+
+    QTest::newRow("short stays") << u"abc"_qs << 3 << u"abc"_qs;
+    QTest::newRow("middle goes") << u"abcdefgh"_qs << 5 << u"ab…gh"_qs;
+    QTest::newRow("odd room") << u"abcdefgh"_qs << 6 << u"abc…gh"_qs;
+    // U+1F600 is a surrogate pair: never cut in half.
+    QTest::newRow("pair at the cut") << u"a\U0001F600bcdef\U0001F600g"_qs << 5 << u"a…g"_qs;
+}
+
+void CheckFileTest::elideMiddle()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, elided);
+    QCOMPARE(ElideMiddle(text, max), elided);
+    QVERIFY(ElideMiddle(QString(16 << 20, u'x')).size() <= MaxShownChars);
 }
 
 QTEST_APPLESS_MAIN(CheckFileTest)

@@ -2,6 +2,7 @@
 // the summary box, mismatches, unreadable check files and a close mid-way.
 #include "AppFixture.h"
 #include "Crc32.h"
+#include "VerdictMarks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,13 +25,14 @@ class VerifyTest : public QObject {
     Q_OBJECT
 
     const QString Match = QStringLiteral("完成檢查, 完全吻合");
+    const QString NoEntries = QStringLiteral("檢查檔中沒有列出任何檔案");
 
 private slots:
     void checkFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("matched");
+        QTest::addColumn<QString>("box"); // the summary box's text; empty for none
         QTest::addColumn<int>("lines");
 
         const QByteArray a = "alpha", b = "bravo";
@@ -39,44 +41,46 @@ private slots:
 
         QTest::newRow("sfv with comment and blank line, lower-case digits")
             << "list.sfv" << QByteArray("; made by hand\r\n\r\na.bin " + crcA + "\r\nsub/b.bin " + crcB + "\r\n")
-            << true << 2;
+            << Match << 2;
         QTest::newRow("sfv name with a backslash folder")
-            << "list.SFV" << QByteArray("sub\\b.bin " + crcB + "\n") << true << 1;
+            << "list.SFV" << QByteArray("sub\\b.bin " + crcB + "\n") << Match << 1;
         QTest::newRow("sfv name with a space is cut and fails")
-            << "list.sfv" << QByteArray("a b.bin " + crcA + "\n") << false << 1;
+            << "list.sfv" << QByteArray("a b.bin " + crcA + "\n") << QString() << 1;
         QTest::newRow("sfv trailing space after the digest fails")
-            << "list.sfv" << QByteArray("a.bin " + crcA + " \n") << false << 1;
+            << "list.sfv" << QByteArray("a.bin " + crcA + " \n") << QString() << 1;
         QTest::newRow("sfv wrong entry among several")
             << "list.sfv" << QByteArray("a.bin " + crcA + "\nsub/b.bin 00000000\na.bin " + crcA + "\n")
-            << false << 3;
+            << QString() << 3;
         QTest::newRow("sfv missing file")
-            << "list.sfv" << QByteArray("a.bin " + crcA + "\nnothere.bin " + crcA + "\n") << false << 2;
+            << "list.sfv" << QByteArray("a.bin " + crcA + "\nnothere.bin " + crcA + "\n") << QString() << 2;
         QTest::newRow("md5 in the job's own form, lower case")
-            << "list.md5" << QByteArray("MD5 (a.bin) = " + md5A + "\r\n") << true << 1;
+            << "list.md5" << QByteArray("MD5 (a.bin) = " + md5A + "\r\n") << Match << 1;
         QTest::newRow("md5 lone CR line breaks")
             << "list.Md5" << QByteArray("MD5 (a.bin) = " + md5A + "\rMD5 (sub/b.bin) = " + md5B + "\r")
-            << true << 2;
+            << Match << 2;
         QTest::newRow("md5 digest-first form has no name")
-            << "list.md5" << QByteArray(md5A + "  a.bin\n") << false << 1;
+            << "list.md5" << QByteArray(md5A + "  a.bin\n") << QString() << 1;
         QTest::newRow("md5 name with ')' fails")
-            << "list.md5" << QByteArray("MD5 (a).bin) = " + md5A + "\n") << false << 1;
+            << "list.md5" << QByteArray("MD5 (a).bin) = " + md5A + "\n") << QString() << 1;
+        // No entries is no pass: an empty or cut-off check file says so.
         QTest::newRow("only comments and blank lines")
-            << "list.md5" << QByteArray(";nothing\n\n;here\n") << true << 0;
+            << "list.md5" << QByteArray(";nothing\n\n;here\n") << NoEntries << 0;
+        QTest::newRow("empty check file") << "list.sfv" << QByteArray() << NoEntries << 0;
         QTest::newRow("Big5 names")
             << "list.sfv" << QByteArray(Big5Data + ".bin " + Crc("big5") .toLatin1() + "\r\n" + Big5Test
                                         + ".bin " + Crc("test").toLatin1() + "\r\n")
-            << true << 2;
+            << Match << 2;
         QTest::newRow("UTF-8 names with a byte-order mark")
             << "list.md5" << QByteArray("\xEF\xBB\xBFMD5 (" + QStringLiteral("資料.bin").toUtf8() + ") = "
                                         + Md5Hex("big5").toLatin1() + "\n")
-            << true << 1;
+            << Match << 1;
     }
 
     void checkFiles()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        QFETCH(bool, matched);
+        QFETCH(QString, box);
         QFETCH(int, lines);
         AppFixture fx;
         fx.Write(QStringLiteral("a.bin"), "alpha");
@@ -93,10 +97,10 @@ private slots:
 
         QCOMPARE(AppFixture::Lines(*form).size(), 1 + lines);
         QCOMPARE(AppFixture::Lines(*form).first(), QStringLiteral("earlier line"));
-        QCOMPARE(fx.boxes.size(), matched ? 1 : 0);
-        if (matched) {
+        QCOMPARE(fx.boxes.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty()) {
             QCOMPARE(fx.boxes.first().caption, QStringLiteral("檢查結果報告"));
-            QCOMPARE(fx.boxes.first().text, Match);
+            QCOMPARE(fx.boxes.first().text, box);
             QCOMPARE(fx.boxes.first().icon, BoxIcon::Information);
         }
         QCOMPARE(form->MSFV_Check->isChecked(), sfv);
@@ -111,7 +115,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("matched");
-        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("verdicts"); // per line: Match, Differs, Unreadable
 
         const QByteArray shaA = Sha256Hex("alpha").toLower().toLatin1();
         const QByteArray shaB = Sha256Hex("bravo").toLatin1();
@@ -120,27 +124,27 @@ private slots:
         QTest::newRow("tag form, comment and blank line, lower-case digits")
             << "list.sha256" << QByteArray("; made by hand\r\n\r\nSHA256 (a.bin) = " + shaA
                                            + "\r\nSHA256 (sub/b.bin) = " + shaB + "\r\n")
-            << true << 2;
+            << true << u"MM"_qs;
         QTest::newRow("sha256sum form, text and binary mode, a name with spaces and parentheses")
             << "LIST.SHA256" << QByteArray(shaA + "  a.bin\n" + shaS + " *my file (1).bin\n" + shaB
                                            + "  sub\\b.bin\n")
-            << true << 3;
+            << true << u"MMM"_qs;
         QTest::newRow("both forms in one file")
             << "list.Sha256" << QByteArray(shaA + "  a.bin\nSHA256 (my file (1).bin) = " + shaS + "\n")
-            << true << 2;
+            << true << u"MM"_qs;
         QTest::newRow("tag form, wrong digest among several")
             << "list.sha256" << QByteArray("SHA256 (a.bin) = " + shaB + "\nSHA256 (sub/b.bin) = " + shaB
                                            + "\n")
-            << false << 2;
+            << false << u"DM"_qs;
         QTest::newRow("sha256sum form, wrong digest")
-            << "list.sha256" << QByteArray(shaB + " *my file (1).bin\n") << false << 1;
+            << "list.sha256" << QByteArray(shaB + " *my file (1).bin\n") << false << u"D"_qs;
         QTest::newRow("tag form, missing file")
             << "list.sha256" << QByteArray("SHA256 (a.bin) = " + shaA + "\nSHA256 (gone.bin) = " + shaA + "\n")
-            << false << 2;
+            << false << u"MU"_qs;
         QTest::newRow("sha256sum form, missing file with spaces")
-            << "list.sha256" << QByteArray(shaA + "  a.bin\n" + shaS + "  my file (2).bin\n") << false << 2;
+            << "list.sha256" << QByteArray(shaA + "  a.bin\n" + shaS + "  my file (2).bin\n") << false << u"MU"_qs;
         QTest::newRow("an MD5 line is no entry of a .sha256 file")
-            << "list.sha256" << QByteArray("MD5 (a.bin) = " + Md5Hex("alpha").toLatin1() + "\n") << false << 1;
+            << "list.sha256" << QByteArray("MD5 (a.bin) = " + Md5Hex("alpha").toLatin1() + "\n") << false << u"U"_qs;
     }
 
     void sha256CheckFiles()
@@ -148,7 +152,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(bool, matched);
-        QFETCH(int, lines);
+        QFETCH(QString, verdicts);
         AppFixture fx;
         const QString a = fx.Write(QStringLiteral("a.bin"), "alpha");
         fx.Write(QStringLiteral("sub/b.bin"), "bravo");
@@ -160,10 +164,16 @@ private slots:
         AppFixture::Drop(*form, {check});
 
         const QStringList pane = AppFixture::Lines(*form);
-        QCOMPARE(pane.size(), lines);
-        for (const QString &line : pane)
+        QCOMPARE(pane.size(), verdicts.size());
+        for (int i = 0; i < pane.size(); ++i) {
+            const QString &line = pane.at(i);
             QVERIFY2(line.startsWith(QStringLiteral("SHA256 (")) || line.startsWith(QStringLiteral("檔案(")),
                      qPrintable(line));
+            const Verdict verdict = verdicts.at(i) == u'M'   ? Verdict::Match
+                                    : verdicts.at(i) == u'D' ? Verdict::Differs
+                                                             : Verdict::Unreadable;
+            QVERIFY2(form->ResultMarks->VerdictOn(i) == verdict, qPrintable(line));
+        }
         QCOMPARE(fx.boxes.size(), matched ? 1 : 0);
         if (matched)
             QCOMPARE(fx.boxes.first().text, Match);
@@ -227,6 +237,21 @@ private slots:
         QVERIFY(!form->MStop->isVisible());
         QVERIFY(form->FileDrop1 != nullptr);
         QVERIFY(form->MMD5_Check->isChecked()); // the mode was switched first
+    }
+
+    // X ends the connection on a request longer than its limit; a caption
+    // holding a whole long name would take the program down with it.
+    void aVeryLongNameGivesAShortCaption()
+    {
+        AppFixture fx;
+        const QByteArray name(1 << 20, 'n');
+        const QString check = fx.Write(QStringLiteral("list.sfv"), name + " 00000000\n");
+        auto form = AppFixture::NewForm();
+        AppFixture::Drop(*form, {check});
+        QVERIFY(form->windowTitle().startsWith(QStringLiteral("Sumcrow - nnnn")));
+        QVERIFY(form->windowTitle().size() <= 300);
+        QCOMPARE(AppFixture::Lines(*form).size(), 1);
+        QVERIFY(AppFixture::Lines(*form).first().contains(QString::fromLatin1(name)));
     }
 
     void closingDuringAVerificationStopsAfterTheCurrentEntry()
