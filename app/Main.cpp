@@ -343,6 +343,10 @@ void TForm1::ShowProgress()
     if (!progressDirty)
         return;
     progressDirty = false;
+    if (!shown.windowCaption.isEmpty()) {
+        setWindowTitle(shown.windowCaption);
+        shown.windowCaption.clear();
+    }
     ProgressBar1->setValue(shown.bar);
     ProgressPercent->setText(shown.caption);
     const QColor color = shown.color == PercentColor::Red ? Qt::red : Qt::yellow;

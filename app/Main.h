@@ -151,6 +151,7 @@ private:
         qint64 position = 0;
         qint64 size = 0;
         bool counts = false;
+        QString windowCaption; // set at the next pass when not empty
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;
