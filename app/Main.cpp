@@ -275,6 +275,11 @@ qint64 TForm1::Clock() const
     return ClockSource ? ClockSource() : static_cast<qint64>(std::time(nullptr));
 }
 
+std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
+{
+    return SourceOpener ? SourceOpener(path) : OpenFileSource(path);
+}
+
 // The jobs call this after every block. Painting and event handling cost far
 // more than hashing a block, so real passes are spaced a few milliseconds
 // apart; values set in between are put on screen at the next one.

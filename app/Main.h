@@ -70,6 +70,8 @@ public:
 
     // The clock in whole seconds (tests replace it).
     std::function<qint64()> ClockSource;
+    // Opens the files the jobs read (tests replace it; OpenFileSource when empty).
+    std::function<std::unique_ptr<ByteSource>(const QString &)> SourceOpener;
     // The shortest time between two real event passes during a job; passes
     // asked for sooner are skipped. Zero lets every pass run.
     int EventPassIntervalMs = 25;
@@ -108,6 +110,7 @@ public:
     void SetJobStartTime(qint64 seconds) override { StartTime = seconds; }
     qint64 JobStartTime() const override { return StartTime; }
     qint64 Clock() const override;
+    std::unique_ptr<ByteSource> OpenSource(const QString &path) override;
 
     // Puts the lines and progress values the jobs have given on screen.
     void ShowProgress();
