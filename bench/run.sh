@@ -130,14 +130,9 @@ files_dir=$(mktemp -d)
 trap 'rm -f "$csv"; rm -rf "$files_dir"' EXIT
 files_exe=$(find "$build" -name bench_files -type f -perm -u+x | head -n 1)
 files_config=$(mktemp -d -p "$files_dir")
-run_files() { XDG_CONFIG_HOME=$files_config "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null; }
-if [ -n "${DISPLAY:-}" ]; then
-  files_line=$(run_files)
-else
-  export -f run_files
-  export files_exe files_dir files_config repetitions
-  files_line=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash -c run_files)
-fi
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+files_line=$(XDG_CONFIG_HOME=$files_config "${display[@]}" "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null)
 window_us=$(sed -n 's/.*per_file_us=\([0-9.]*\).*/\1/p' <<<"$files_line")
 md5sum_us=""
 for _ in $(seq "$repetitions"); do
