@@ -16,11 +16,11 @@ constexpr qint64 ChunkBytes = 1 << 20;
 constexpr size_t PageBytes = 4096;
 // Chunks a reader may be ahead of the job, and how many of them must be free
 // before a reader that waits for room is woken (fewer, larger refills).
-constexpr int RingChunks = 4;
+constexpr int RingChunks = 8;
 constexpr int RefillChunks = RingChunks / 2;
 // Chunks and reader threads kept between files: a run over many files would
 // otherwise map a megabyte and start a thread for each of them.
-constexpr size_t SpareChunks = 2 * RingChunks;
+constexpr size_t SpareChunks = RingChunks;
 constexpr int IdleReaders = 1;
 
 // One file's reading. The chunks from `first` on, `full` of them, are ready
