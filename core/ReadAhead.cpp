@@ -162,7 +162,7 @@ void Serve(Ring &ring)
         if (outcome == Fill::Abandoned)
             break;
         Publish(ring, slot, filled, outcome);
-        if (ring.sourceWaiting)
+        if (ring.sourceWaiting && (ring.ended || ring.full >= RefillChunks))
             ring.sourceWake.notify_one();
         if (ring.ended)
             break;
@@ -247,10 +247,12 @@ public:
         std::unique_lock<std::mutex> lock(ring->mutex);
         const int taken = holding ? 1 : 0;
         ring->sourceWaiting = true;
-        const bool ready = ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                                     [this, taken] { return ring->ended || ring->full > taken; });
+        // Woken once several chunks are there (fewer wake-ups when the job is
+        // faster than the disk); at the end of the time, whatever is there.
+        ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [this, taken] { return ring->ended || ring->full - taken >= RefillChunks; });
         ring->sourceWaiting = false;
-        return ready;
+        return ring->ended || ring->full > taken;
     }
 
 private:
