@@ -47,7 +47,7 @@ private slots:
         bool paused = false;
         QTimer::singleShot(0, run.form.get(), [&] {
             TForm2::SetNextAnswer([&](TForm2 &) {
-                paused = run.gate->Is(&ReadGate::reading) && run.Lines().isEmpty();
+                paused = run.gate->WaitFor(&ReadGate::reading) && run.Lines().isEmpty();
                 run.gate->Open(); // the disk comes back while the dialog is open
                 return TForm2::Answer::Resume;
             });

@@ -129,7 +129,7 @@ TEST(ReadAheadTest, EventsRunWhileAReadIsStuckAndTheJobGoesOnOnceItReturns)
     StuckJob job;
     job.host.onPass = [&] {
         if (job.host.passes == 5) {
-            EXPECT_TRUE(job.gate->Is(&ReadGate::reading));
+            EXPECT_TRUE(job.gate->WaitFor(&ReadGate::reading));
             EXPECT_TRUE(job.host.lines.isEmpty());
             job.gate->Open();
         }
@@ -159,17 +159,36 @@ TEST(ReadAheadTest, AbortDuringAStuckReadWritesTheAbortLineAtOnceAndTheReaderClo
     EXPECT_TRUE(job.gate->WaitFor(&ReadGate::closed));
 }
 
-TEST(ReadAheadTest, EmptyFileYieldsItsResultLineWhenTheAbortIsAlreadySet)
+// A file measured empty whose reads answer only after some slices of waiting
+// (or never): its end, or the abort, decides.
+class LateEmptySource final : public ByteSource {
+public:
+    explicit LateEmptySource(int slowSlices) : slowSlices(slowSlices) {}
+    qint64 Size() const override { return 0; }
+    qint64 Position() const override { return 0; }
+    qint64 Next(const unsigned char **, qint64) override { return slowSlices == 0 ? 0 : NotReady; }
+    bool WaitReady(int) override
+    {
+        if (slowSlices > 0)
+            --slowSlices;
+        return slowSlices == 0;
+    }
+
+private:
+    int slowSlices; // -1: never
+};
+
+TEST(ReadAheadTest, EmptyFileYieldsItsResultLineWhenTheAbortIsAlreadySetUnlessItsReadIsStuck)
 {
-    // Read by the reader thread, whose answer the job waits for.
-    auto gate = std::make_shared<ReadGate>();
-    gate->Open();
     RecordingHost host;
     host.showPath = false;
     host.abort = true;
-    const auto source = ReadAheadSource(std::make_unique<GatedReader>(gate, QByteArray()), 0);
-    RunDigestJob(host, DigestKind::Crc32, QStringLiteral("e.iso"), source.get());
-    EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (e.iso) = 00000000")));
+    LateEmptySource late(2); // one slice without an answer
+    RunDigestJob(host, DigestKind::Crc32, QStringLiteral("e.iso"), &late);
+    LateEmptySource stuck(-1);
+    RunDigestJob(host, DigestKind::Crc32, QStringLiteral("f.iso"), &stuck);
+    EXPECT_EQ(host.lines, QStringList({QStringLiteral("SFV (e.iso) = 00000000"),
+                                       QStringLiteral("SFV (f.iso) ==> 計算中斷 ")}));
 }
 
 TEST(ReadAheadTest, TheProgramExitsWhileAReadIsStuck)
