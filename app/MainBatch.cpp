@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "CheckFile.h"
+#include "Elide.h"
 #include "FileDigestJob.h"
 #include "FileDrop.h"
 #include "MessageBoxes.h"
@@ -137,7 +138,7 @@ void TForm1::SetRunFrame(bool run)
 // files more than the files themselves.
 void TForm1::SetCaptionFor(const QString &path)
 {
-    shown.windowCaption = QStringLiteral("Sumcrow - ") + ExtractFileName(path);
+    shown.windowCaption = QStringLiteral("Sumcrow - ") + ElideMiddle(ExtractFileName(path));
     progressDirty = true;
     if (!running)
         ShowProgress();
