@@ -283,6 +283,11 @@ qint64 TForm1::Clock() const
     return ClockSource ? ClockSource() : static_cast<qint64>(std::time(nullptr));
 }
 
+std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
+{
+    return SourceOpener ? SourceOpener(path) : OpenFileSource(path);
+}
+
 // The jobs call this after every block. Painting and event handling cost far
 // more than hashing a block, so real passes are spaced a few milliseconds
 // apart; values set in between are put on screen at the next one.
@@ -351,6 +356,10 @@ void TForm1::ShowProgress()
     if (!progressDirty)
         return;
     progressDirty = false;
+    if (!shown.windowCaption.isEmpty()) {
+        setWindowTitle(shown.windowCaption);
+        shown.windowCaption.clear();
+    }
     ProgressBar1->setValue(shown.bar);
     ProgressPercent->setText(shown.caption);
     const QColor color = shown.color == PercentColor::Red ? Qt::red : Qt::yellow;

@@ -74,6 +74,8 @@ public:
 
     // The clock in whole seconds (tests replace it).
     std::function<qint64()> ClockSource;
+    // Opens the files the jobs read (tests replace it; OpenFileSource when empty).
+    std::function<std::unique_ptr<ByteSource>(const QString &)> SourceOpener;
     // The shortest time between two real event passes during a job; passes
     // asked for sooner are skipped. Zero lets every pass run.
     int EventPassIntervalMs = 25;
@@ -113,6 +115,7 @@ public:
     void SetJobStartTime(qint64 seconds) override { StartTime = seconds; }
     qint64 JobStartTime() const override { return StartTime; }
     qint64 Clock() const override;
+    std::unique_ptr<ByteSource> OpenSource(const QString &path) override;
 
     // Puts the lines and progress values the jobs have given on screen.
     void ShowProgress();
@@ -156,6 +159,7 @@ private:
         qint64 position = 0;
         qint64 size = 0;
         bool counts = false;
+        QString windowCaption; // set at the next pass when not empty
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;

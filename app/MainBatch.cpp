@@ -135,9 +135,15 @@ void TForm1::SetRunFrame(bool run)
     }
 }
 
+// During a run the caption waits for the next event pass, as the progress
+// values do: set on the display for every file, it cost a run over many small
+// files more than the files themselves.
 void TForm1::SetCaptionFor(const QString &path)
 {
-    setWindowTitle(QStringLiteral("Sumcrow - ") + ElideMiddle(ExtractFileName(path)));
+    shown.windowCaption = QStringLiteral("Sumcrow - ") + ElideMiddle(ExtractFileName(path));
+    progressDirty = true;
+    if (!running)
+        ShowProgress();
 }
 
 // After each file: the new line and the reset progress go on screen, through

@@ -5,22 +5,26 @@
 #include "CheckFile.h"
 #include "FileDigestJob.h"
 #include "MessageBoxes.h"
+#include "OpenFile.h"
 #include "ResultText.h"
 #include "VerdictMarks.h"
 
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
 namespace {
 
+// Only a regular file is read: a FIFO would hold the window until a writer
+// came, and a device would never end.
 QStringList LoadCheckFile(const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    const OpenedFile opened = OpenWithoutWaiting(path, Openable::RegularFiles);
+    QFile file;
+    if (opened.fd < 0 || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(path, opened.fd < 0 ? opened.error : file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));

@@ -1,12 +1,14 @@
-// One file from the page cache, digested either by the file digest job (with
-// a window that does nothing) or by the best plain loop: read() of 1 MiB into
-// a page-aligned buffer, fed straight to the engine.
+// One file, digested either by the file digest job (with a window that does
+// nothing) or by the best plain loop: read() of 1 MiB into a page-aligned
+// buffer, fed straight to the engine ("engine"), or only read ("read").
 //
-//     bench_job md5|crc32|sha256 job|engine FILE [REPETITIONS]
+//     bench_job md5|crc32|sha256 job|engine|read FILE [REPETITIONS] [cold]
 //
+// With "cold" the file is dropped from the page cache before each repetition,
+// so that it is read from the disk; otherwise it is read from the page cache.
 // Prints one line: the best throughput of the repetitions in GB/s, by the
 // processor time of the process and by the wall clock, the peak resident memory
-// of the process, and the digest (the same both ways).
+// of the process, and the digest (the same for job and engine).
 #include "Crc32.h"
 #include "FileDigestJob.h"
 #include "Md5.h"
@@ -106,16 +108,34 @@ double CpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+std::string ReadOnly(const char *path)
+{
+    return ReadAll(path, [](const unsigned char *, size_t) {}) ? "read" : "read error";
+}
+
+// Drops the file's pages from the page cache.
+void Evict(const char *path)
+{
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0)
+        return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s md5|crc32|sha256 job|engine FILE [REPETITIONS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s md5|crc32|sha256 job|engine|read FILE [REPETITIONS] [cold]\n", argv[0]);
         return 2;
     }
     const std::string kind = argv[1];
     const bool job = std::strcmp(argv[2], "job") == 0;
+    const bool readOnly = std::strcmp(argv[2], "read") == 0;
+    const bool cold = argc > 5 && std::strcmp(argv[5], "cold") == 0;
     const char *path = argv[3];
     const int repetitions = argc > 4 ? std::atoi(argv[4]) : 3;
     struct stat info;
@@ -129,9 +149,12 @@ int main(int argc, char **argv)
     double bestCpu = 0, bestWall = 0;
     std::string digest;
     for (int i = 0; i < repetitions; ++i) {
+        if (cold)
+            Evict(path);
         const double cpu0 = CpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         digest = job                ? Job(kind, path)
+                 : readOnly         ? ReadOnly(path)
                  : kind == "md5"    ? EngineMd5(path)
                  : kind == "sha256" ? EngineSha256(path)
                                     : EngineCrc32(path);

@@ -12,9 +12,14 @@
 #   - the 1 GiB file: the file digest job against a plain loop (read() of 1 MiB
 #     into a page-aligned buffer, fed straight to the engine), alternating;
 #     throughput by the processor time of the process, and its peak memory.
+#   - the same file dropped from the page cache before each run (wall clock):
+#     the MD5 job cold against the MD5 job on the cached file, and the CRC-32
+#     job cold against a plain cold read loop of 1 MiB read()s;
+#   - a run in the real main window over 100,000 empty files against md5sum
+#     given the same names through xargs (wall clock, time per file).
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
-#   sha256/openssl=<v>
+#   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
 # where sha256/openssl is the SHA-256 job on the 1 GiB file (processor time,
 # its reading included) over OpenSSL's EVP SHA-256 on 64 MiB in memory.
 # followed by whatever bench/gui_fields.sh prints, when that script exists.
@@ -28,7 +33,7 @@ file_bytes=$((1 << 30))
 
 echo "== build: Release, in $build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUMCROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui >/dev/null
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files >/dev/null
 engines_exe=$(find "$build" -name bench_engines -type f -perm -u+x | head -n 1)
 job_exe=$(find "$build" -name bench_job -type f -perm -u+x | head -n 1)
 
@@ -107,10 +112,50 @@ measure sha256
 jobsha256=$best_job
 export JOBMD5_GBS JOBCRC32_GBS BENCH_FILE BENCH_BUILD_DIR="$build"
 
+echo "== the 1 GiB file dropped from the page cache before each run: wall-clock GB/s, best of $repetitions"
+# Best wall-clock GB/s of each of two runs, taken in turns: prints them as
+# "<first> <second>".
+alternate() {
+  local first="" second="" line
+  for _ in $(seq "$repetitions"); do
+    line=$("$job_exe" "$1" "$2" "$BENCH_FILE" 1 "$3")
+    first+="$(sed -n 's/.*wall_GB\/s=\([0-9.]*\).*/\1/p' <<<"$line")"$'\n'
+    line=$("$job_exe" "$4" "$5" "$BENCH_FILE" 1 "$6")
+    second+="$(sed -n 's/.*wall_GB\/s=\([0-9.]*\).*/\1/p' <<<"$line")"$'\n'
+  done
+  echo "$(printf '%s' "$first" | max) $(printf '%s' "$second" | max)"
+}
+read -r cold_md5 warm_md5 <<<"$(alternate md5 job cold md5 job warm)"
+printf '  md5    job cold %8s GB/s, cached %s GB/s\n' "$cold_md5" "$warm_md5"
+read -r cold_crc cold_read <<<"$(alternate crc32 job cold crc32 read cold)"
+printf '  crc32  job cold %8s GB/s; read loop cold %s GB/s\n' "$cold_crc" "$cold_read"
+cat "$BENCH_FILE" > /dev/null
+
+echo "== 100000 empty files: a run in the real main window against md5sum, best of $repetitions"
+files_dir=$(mktemp -d)
+trap 'rm -f "$csv"; rm -rf "$files_dir"' EXIT
+files_exe=$(find "$build" -name bench_files -type f -perm -u+x | head -n 1)
+files_config=$(mktemp -d -p "$files_dir")
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+files_line=$(XDG_CONFIG_HOME=$files_config "${display[@]}" "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null)
+window_us=$(sed -n 's/.*per_file_us=\([0-9.]*\).*/\1/p' <<<"$files_line")
+md5sum_us=""
+for _ in $(seq "$repetitions"); do
+  start=$(date +%s%N)
+  (cd "$files_dir" && printf 'file%d.iso\0' $(seq 0 99999) | xargs -0 md5sum > /dev/null)
+  md5sum_us+="$(awk -v ns=$(( $(date +%s%N) - start )) 'BEGIN { print ns / 1e3 / 100000 }')"$'\n'
+done
+md5sum_us=$(printf '%s' "$md5sum_us" | awk 'NR == 1 || $1 < m { m = $1 } END { printf "%.2f\n", m }')
+printf '  the window %s µs a file; md5sum %s µs a file\n' "$window_us" "$md5sum_us"
+
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
 fields+=" jobmd5/engine=$(ratio "$JOBMD5_GBS" "$jobmd5_engine")"
 fields+=" jobcrc32/engine=$(ratio "$JOBCRC32_GBS" "$jobcrc32_engine")"
+fields+=" coldmd5/warm=$(ratio "$cold_md5" "$warm_md5")"
+fields+=" coldcrc32/read=$(ratio "$cold_crc" "$cold_read")"
+fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
 fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
 
 # Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets

@@ -7,17 +7,27 @@
 
 class ByteSource {
 public:
+    // What Next returns while the next bytes are still being read.
+    static constexpr qint64 NotReady = -2;
+
     virtual ~ByteSource() = default;
     // The length measured when the source was opened.
     virtual qint64 Size() const = 0;
     // Makes up to maxBytes of the next bytes readable at *data, valid until
-    // the next call. Returns how many: 0 at the end, -1 on a read error.
+    // the next call. Returns how many: 0 at the end, -1 on a read error, or
+    // NotReady when they have not arrived yet (the call never waits).
     virtual qint64 Next(const unsigned char **data, qint64 maxBytes) = 0;
+    // Waits up to the given time for Next to have an answer other than
+    // NotReady; returns whether it has one.
+    virtual bool WaitReady(int milliseconds) { (void)milliseconds; return true; }
     // Bytes handed out so far.
     virtual qint64 Position() const = 0;
 };
 
-// Opens a file for reading, or returns null when it is missing, is a folder or
-// cannot be read. Reads in large page-aligned chunks and hands them out in
-// whatever block size the job asks for, so small blocks cost no system calls.
+// Opens a file for reading, or returns null when it is missing, is a folder,
+// cannot be read or is of a kind that is no file of bytes (a FIFO, a socket, a
+// character device such as a terminal or /dev/zero). Regular files and block
+// devices are read; opening never waits for a writer or a device. The reading
+// itself happens ahead of the job on a reader thread (see ReadAhead.h), in
+// large page-aligned chunks handed out in whatever block size the job asks for.
 std::unique_ptr<ByteSource> OpenFileSource(const QString &path);

@@ -3,13 +3,16 @@
 // The job runs on the interface thread and talks to the window only through
 // this interface: the result pane, the progress bar and its percentage label,
 // the elapsed-time and byte-count panels of the status bar, the event pass,
-// the abort flag and the path display option. The main window implements it;
-// tests implement it to record every refresh.
+// the abort flag, the path display option and the opening of files. The main
+// window implements it; tests implement it to record every refresh.
 #pragma once
+
+#include "ByteSource.h"
 
 #include <QtGlobal>
 #include <QString>
 #include <ctime>
+#include <memory>
 
 enum class PercentColor { Red, Yellow };
 
@@ -47,6 +50,9 @@ public:
     virtual void SetJobStartTime(qint64 seconds) = 0;
     virtual qint64 JobStartTime() const = 0;
     virtual qint64 Clock() const { return static_cast<qint64>(std::time(nullptr)); }
+
+    // The bytes of the file a job digests, or null when it cannot be opened.
+    virtual std::unique_ptr<ByteSource> OpenSource(const QString &path) { return OpenFileSource(path); }
 };
 
 // The text of status panel 2 for a position and a size: "1048576 / 4194304".

@@ -7,12 +7,23 @@
 #include "PathParts.h"
 #include "Sha256.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-// The three checksums behind one job procedure.
+// What sets the kinds of job apart, one row each (the table is at the end):
+// the tag of their lines, the block size, which is also how often the window
+// is looked after, and the job procedure run with their checksum.
+struct KindRow {
+    DigestKind kind;
+    QStringView tag;
+    qint64 blockBytes;
+    void (*run)(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source);
+};
+
+// The checksums behind the one job procedure.
 struct Md5Engine {
-    static constexpr qint64 BlockBytes = 1024;
-    static QString Tag() { return QStringLiteral("MD5"); }
     Md5Context context;
     void Start() { Md5Start(context); }
     void Feed(const unsigned char *data, qint64 n) { Md5Feed(context, data, static_cast<uint32_t>(n)); }
@@ -25,8 +36,6 @@ struct Md5Engine {
 };
 
 struct Crc32Engine {
-    static constexpr qint64 BlockBytes = 16384;
-    static QString Tag() { return QStringLiteral("SFV"); }
     uint32_t reg = 0;
     void Start() { reg = Crc32Start(); }
     void Feed(const unsigned char *data, qint64 n) { reg = Crc32Feed(reg, data, static_cast<size_t>(n)); }
@@ -34,8 +43,6 @@ struct Crc32Engine {
 };
 
 struct Sha256Engine {
-    static constexpr qint64 BlockBytes = 16384;
-    static QString Tag() { return QStringLiteral("SHA256"); }
     Sha256 context;
     void Start() { context.Start(); }
     void Feed(const unsigned char *data, qint64 n) { context.Feed(data, static_cast<size_t>(n)); }
@@ -46,6 +53,32 @@ struct Sha256Engine {
         return QString::fromLatin1(Sha256ToHex(digest));
     }
 };
+
+// While a block has not arrived, the job waits for it in slices of this
+// length, with an event pass between two slices, so that the window answers
+// within a few of them whatever the disk does.
+constexpr int WaitSliceMs = 20;
+// What AwaitBlock returns when an abort came while the read was outstanding.
+constexpr qint64 AbortedWhileWaiting = -3;
+
+// The next block, waited for while the window's events still run. Returns
+// its length, 0 at the end, -1 on a read error, or AbortedWhileWaiting. A
+// file measured empty is given a second slice to show that it is empty: an
+// empty file yields its result line even when the abort flag is set.
+qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, const unsigned char **block)
+{
+    for (int slices = 0;;) {
+        const qint64 got = source.Next(block, maxBytes);
+        if (got != ByteSource::NotReady)
+            return got;
+        if (source.WaitReady(WaitSliceMs))
+            continue;
+        host.ProcessMessages();
+        ++slices;
+        if (host.AbortRequested() && (source.Size() > 0 || source.Position() > 0 || slices > 1))
+            return AbortedWhileWaiting;
+    }
+}
 
 // Whole percent of the file read, truncated; never divides by zero and stays
 // in range when the file grew after its size was measured.
@@ -78,9 +111,10 @@ QString StopLine(const QString &tag, const QString &name, const QString &why)
 }
 
 template <class Engine>
-void Run(DigestHost &host, const QString &path, ByteSource *source)
+void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source)
 {
     const QString name = ResultName(host, path);
+    const QString tag = kind.tag.toString();
     if (!source) {
         host.AppendResult(QStringLiteral("檔案(%1)無法開啟，可能不存在或為目錄").arg(name));
         return;
@@ -100,18 +134,28 @@ void Run(DigestHost &host, const QString &path, ByteSource *source)
     bool yellow = false;
     for (;;) {
         const unsigned char *block = nullptr;
-        const qint64 got = source->Next(&block, Engine::BlockBytes);
+        qint64 got = AwaitBlock(host, *source, kind.blockBytes, &block);
+        // A file that ends short of the size measured at its opening was cut
+        // while it was read: its digest would be that of bytes that never
+        // were a file.
+        if (got == 0 && source->Position() < size)
+            got = -1;
         if (got == 0)
             break;
+        if (got == AbortedWhileWaiting) {
+            ResetProgress(host);
+            host.AppendResult(StopLine(tag, name, QStringLiteral("計算中斷")));
+            return;
+        }
         if (got < 0) {
             ResetProgress(host);
-            host.AppendResult(StopLine(Engine::Tag(), name, QStringLiteral("讀取錯誤")));
+            host.AppendResult(StopLine(tag, name, QStringLiteral("讀取錯誤")));
             return;
         }
         host.ProcessMessages();
         if (host.AbortRequested()) {
             ResetProgress(host);
-            host.AppendResult(StopLine(Engine::Tag(), name, QStringLiteral("計算中斷")));
+            host.AppendResult(StopLine(tag, name, QStringLiteral("計算中斷")));
             return;
         }
         engine.Feed(block, got);
@@ -136,10 +180,15 @@ void Run(DigestHost &host, const QString &path, ByteSource *source)
     }
 
     const QString digest = engine.Finish();
-    host.AppendResult(Engine::Tag() + QStringLiteral(" (") + name + QStringLiteral(") = ")
-                      + digest);
+    host.AppendResult(tag + QStringLiteral(" (") + name + QStringLiteral(") = ") + digest);
     ResetProgress(host);
 }
+
+constexpr KindRow Kinds[] = {
+    {DigestKind::Md5, u"MD5", 1024, Run<Md5Engine>},
+    {DigestKind::Crc32, u"SFV", 16384, Run<Crc32Engine>},
+    {DigestKind::Sha256, u"SHA256", 16384, Run<Sha256Engine>},
+};
 
 } // namespace
 
@@ -155,33 +204,25 @@ QString ResultName(const DigestHost &host, const QString &path)
 
 void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)
 {
-    switch (kind) {
-    case DigestKind::Md5:
-        Run<Md5Engine>(host, path, source);
-        break;
-    case DigestKind::Crc32:
-        Run<Crc32Engine>(host, path, source);
-        break;
-    case DigestKind::Sha256:
-        Run<Sha256Engine>(host, path, source);
-        break;
-    }
+    const KindRow &row = *std::find_if(std::begin(Kinds), std::end(Kinds),
+                                       [kind](const KindRow &r) { return r.kind == kind; });
+    row.run(host, row, path, source);
 }
 
 void DigestFileMD5(DigestHost &host, const QString &path)
 {
-    const auto source = OpenFileSource(path);
+    const auto source = host.OpenSource(path);
     RunDigestJob(host, DigestKind::Md5, path, source.get());
 }
 
 void DigestFileSFV(DigestHost &host, const QString &path)
 {
-    const auto source = OpenFileSource(path);
+    const auto source = host.OpenSource(path);
     RunDigestJob(host, DigestKind::Crc32, path, source.get());
 }
 
 void DigestFileSHA256(DigestHost &host, const QString &path)
 {
-    const auto source = OpenFileSource(path);
+    const auto source = host.OpenSource(path);
     RunDigestJob(host, DigestKind::Sha256, path, source.get());
 }

@@ -1,0 +1,60 @@
+// A run in the real main window over many empty files: what a file costs the
+// program beyond its bytes (open, result line, refreshes).
+//
+//     bench_files FOLDER COUNT [REPETITIONS]
+//
+// Makes COUNT empty files named file0.iso, file1.iso, ... in FOLDER (those
+// already there are kept), runs them as a drop runs them, and prints the best
+// wall-clock time of the repetitions as "files_s=<seconds> per_file_us=<µs>".
+#include "Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FOLDER COUNT [REPETITIONS]\n", argv[0]);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const int count = std::atoi(argv[2]);
+    const int repetitions = argc > 3 ? std::atoi(argv[3]) : 3;
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        files << folder.filePath(QStringLiteral("file%1.iso").arg(i));
+        QFile file(files.last());
+        if (!file.exists())
+            file.open(QIODevice::WriteOnly);
+    }
+
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        std::fprintf(stderr, "the window was not shown\n");
+
+    double best = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        form.Result->clear();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        form.RunDroppedFiles(files);
+        QCoreApplication::processEvents();
+        const double seconds = double(timer.nsecsElapsed()) * 1e-9;
+        if (form.Result->document()->blockCount() != count)
+            std::fprintf(stderr, "the pane holds %d lines\n", form.Result->document()->blockCount());
+        best = i == 0 ? seconds : std::min(best, seconds);
+    }
+    std::printf("files_s=%.3f per_file_us=%.2f\n", best, best / count * 1e6);
+    return 0;
+}

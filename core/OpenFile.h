@@ -1,0 +1,24 @@
+// Opening a file for reading without ever waiting on it.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The kinds of file an opener accepts. A FIFO, a socket and a character
+// device are never accepted: they are no file of a known length, and reading
+// them may wait for ever (or, as /dev/zero, never end).
+enum class Openable { RegularFiles, RegularFilesAndBlockDevices };
+
+struct OpenedFile {
+    int fd = -1;     // open for reading in blocking mode, close-on-exec; -1 on failure
+    qint64 size = 0; // the length in bytes (of a block device, up to its end)
+    QString error;   // why it failed, for a message
+};
+
+// Looks at the file's kind first and opens only a kind that is accepted. The
+// open itself does not block (a guard against another file taking the name in
+// between); the kind is checked again on the opened file, and only then is
+// the descriptor switched to blocking reads. Tells the kernel that the file
+// will be read from start to end, so that it reads ahead as well. A block
+// device of no length (a drive without a disc) is refused.
+OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted);
