@@ -10,12 +10,13 @@
 #include <memory>
 #include <vector>
 
-// Under CI the tests run on an X server where a context can always be made,
-// so a missing context is a failure there; elsewhere the test is skipped.
+// Under CI, and on the X server that tests/run_with_display.sh starts for the
+// test, a context can always be made, so a missing context is a failure
+// there; elsewhere the test is skipped.
 #define REQUIRE_GL(view)                                                                        \
     do {                                                                                        \
         if (!(view)->GLReady || !(view)->MakeCurrent()) {                                       \
-            if (qgetenv("CI") == "true")                                                        \
+            if (qgetenv("CI") == "true" || qEnvironmentVariableIsSet("SUMCROW_TEST_DISPLAY"))   \
                 QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view)->LastErrorText)); \
             QSKIP("No OpenGL context on this display");                                         \
         }                                                                                       \

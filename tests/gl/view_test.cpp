@@ -15,12 +15,13 @@
 #include <cmath>
 #include <memory>
 
-// Under CI a context can always be made, so a missing one fails there;
+// Under CI, and on the X server that tests/run_with_display.sh starts for the
+// test, a context can always be made, so a missing one fails there;
 // elsewhere the rendering test is skipped.
 #define REQUIRE_CONTEXT(view)                                                                  \
     do {                                                                                       \
         if (!(view).GLReady) {                                                                 \
-            if (qgetenv("CI") == "true")                                                       \
+            if (qgetenv("CI") == "true" || qEnvironmentVariableIsSet("SUMCROW_TEST_DISPLAY"))  \
                 QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view).LastErrorText)); \
             QSKIP("No OpenGL context can be made here; run under xvfb-run");                   \
         }                                                                                      \
