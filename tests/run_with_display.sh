@@ -7,7 +7,8 @@
 # port, and admits only clients that hold the cookie in this run's own
 # authority file. The server and the test are started with a parent-death
 # signal, so that even when CTest kills this script outright at a timeout
-# (SIGKILL, which no trap sees) neither outlives it.
+# (SIGKILL, which no trap sees) neither outlives it; the folder such a run
+# leaves behind is removed by the next run.
 #
 # Usage: run_with_display.sh command [arguments...]
 # Environment: SUMCROW_XVFB_SCREEN (default 1280x1024x24),
@@ -22,7 +23,14 @@ done
 
 screen=${SUMCROW_XVFB_SCREEN:-1280x1024x24}
 start_timeout=${SUMCROW_XVFB_START_TIMEOUT:-60}
+# Folders of runs that were killed outright, named by their launcher's pid.
+for stale in "${TMPDIR:-/tmp}"/sumcrow-display.*/launcher; do
+  [ -f "$stale" ] || continue
+  owner=$(cat "$stale" 2>/dev/null) || continue
+  [ -n "$owner" ] && [ ! -d "/proc/$owner" ] && rm -rf "${stale%/launcher}" 2>/dev/null
+done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/sumcrow-display.XXXXXX") || exit 1
+echo $$ >"$dir/launcher"
 server=
 test_pid=
 
@@ -44,12 +52,14 @@ trap 'exit 129' HUP
 
 # The server reads its cookies once at start-up and ignores the display
 # number they are filed under; clients look theirs up by display number, so
-# the client's file is written once the number is known.
+# the client's file is written once the number is known. The cookie goes to
+# xauth on its input, never on a command line that `ps` shows.
 cookie=$(mcookie)
 : >"$dir/server.auth"
-xauth -q -f "$dir/server.auth" add :0 . "$cookie" || exit 1
+echo "add :0 . $cookie" | xauth -q -f "$dir/server.auth" source - || exit 1
 
-setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -nolisten tcp -noreset \
+: >"$dir/display"
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -nolisten tcp -noreset \
   -auth "$dir/server.auth" -screen 0 "$screen" \
   3>"$dir/display" </dev/null >"$dir/server.log" 2>&1 &
 server=$!
@@ -74,7 +84,7 @@ number=$(tr -d '[:space:]' <"$dir/display")
 export DISPLAY=:$number
 export XAUTHORITY=$dir/client.auth
 : >"$XAUTHORITY"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie" || exit 1
+echo "add $DISPLAY . $cookie" | xauth -q -f "$XAUTHORITY" source - || exit 1
 # A context on this display is always to be had; tests that need one must
 # fail, not skip, when they cannot make it.
 export SUMCROW_TEST_DISPLAY=$DISPLAY

@@ -80,11 +80,11 @@ poll "the command to start" test -s "$work/c/pid"
 server=$(server_of "$(dirname "$(cat "$work/c/xauthority")")/server.auth")
 [ -n "$server" ] || fail "no Xvfb found for the running command"
 grep -q -- '-nolisten.tcp' <(tr '\0' ' ' </proc/"$server"/cmdline) || fail "Xvfb listens on TCP"
-kill -9 "$launched"
-wait "$launched" 2>/dev/null || true
+{ kill -9 "$launched"; wait "$launched"; } 2>/dev/null || true
 launched=
 poll "Xvfb $server to end after its launcher was killed" gone "$server"
 poll "the command to end after its launcher was killed" gone "$(cat "$work/c/pid")"
+killed_dir=$(dirname "$(cat "$work/c/xauthority")")
 
 # An ordinary kill (Ctrl+C, TERM) also takes the server and the command along.
 mkdir "$work/d"
@@ -102,4 +102,6 @@ launched=
 poll "Xvfb $server to end after its launcher was terminated" gone "$server"
 poll "the command to end after its launcher was terminated" gone "$(cat "$work/d/pid")"
 [ ! -e "$(dirname "$(cat "$work/d/xauthority")")" ] || fail "the launcher's folder is left behind"
+# The folder of the run killed outright went with a later run.
+[ ! -e "$killed_dir" ] || fail "the folder of a killed run, $killed_dir, is never removed"
 echo "launcher_check: passed"
