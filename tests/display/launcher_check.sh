@@ -71,37 +71,39 @@ for d in "$display" "$(cat "$work/b/display")"; do
     || fail "the server of $d still answers after its command ended"
 done
 
+# Starts the launcher in the background with a command that runs until it is
+# stopped, in the given folder; sets $launched, $server, $command, $folder.
+start_long_run() {
+  mkdir "$1"
+  bash "$launcher" bash -c 'echo "$XAUTHORITY" >"$1/xauthority"; echo $$ >"$1/pid"; exec sleep 300' \
+    probe "$1" &
+  launched=$!
+  poll "the command to start" test -s "$1/pid"
+  command=$(cat "$1/pid")
+  folder=$(dirname "$(cat "$1/xauthority")")
+  server=$(server_of "$folder/server.auth")
+  [ -n "$server" ] || fail "no Xvfb found for the running command"
+}
+
 # Killed outright while its command runs: the server and the command end too.
-mkdir "$work/c"
-bash "$launcher" bash -c 'echo "$XAUTHORITY" >"$1/xauthority"; echo $$ >"$1/pid"; exec sleep 300' \
-  probe "$work/c" &
-launched=$!
-poll "the command to start" test -s "$work/c/pid"
-server=$(server_of "$(dirname "$(cat "$work/c/xauthority")")/server.auth")
-[ -n "$server" ] || fail "no Xvfb found for the running command"
+start_long_run "$work/c"
 grep -q -- '-nolisten.tcp' <(tr '\0' ' ' </proc/"$server"/cmdline) || fail "Xvfb listens on TCP"
 { kill -9 "$launched"; wait "$launched"; } 2>/dev/null || true
 launched=
 poll "Xvfb $server to end after its launcher was killed" gone "$server"
-poll "the command to end after its launcher was killed" gone "$(cat "$work/c/pid")"
-killed_dir=$(dirname "$(cat "$work/c/xauthority")")
+poll "the command to end after its launcher was killed" gone "$command"
+killed_folder=$folder
 
 # An ordinary kill (Ctrl+C, TERM) also takes the server and the command along.
-mkdir "$work/d"
-bash "$launcher" bash -c 'echo "$XAUTHORITY" >"$1/xauthority"; echo $$ >"$1/pid"; exec sleep 300' \
-  probe "$work/d" &
-launched=$!
-poll "the command to start" test -s "$work/d/pid"
-server=$(server_of "$(dirname "$(cat "$work/d/xauthority")")/server.auth")
-[ -n "$server" ] || fail "no Xvfb found for the running command"
+start_long_run "$work/d"
 kill -TERM "$launched"
 status=0
 wait "$launched" || status=$?
 launched=
 [ "$status" -ne 0 ] || fail "a terminated launcher reports success"
 poll "Xvfb $server to end after its launcher was terminated" gone "$server"
-poll "the command to end after its launcher was terminated" gone "$(cat "$work/d/pid")"
-[ ! -e "$(dirname "$(cat "$work/d/xauthority")")" ] || fail "the launcher's folder is left behind"
+poll "the command to end after its launcher was terminated" gone "$command"
+[ ! -e "$folder" ] || fail "the launcher's folder is left behind"
 # The folder of the run killed outright went with a later run.
-[ ! -e "$killed_dir" ] || fail "the folder of a killed run, $killed_dir, is never removed"
+[ ! -e "$killed_folder" ] || fail "the folder of a killed run, $killed_folder, is never removed"
 echo "launcher_check: passed"
