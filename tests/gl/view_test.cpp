@@ -1,6 +1,7 @@
 // The 3D view's surface: set-up values, bitmap and window mode, viewport and
 // projection, presenting frames, the timer frame, repeated set-up and
-// release. Rendering needs an X display with OpenGL (run under xvfb-run).
+// release. Rendering needs an X display with OpenGL (ctest runs it
+// on an X server of its own).
 #include "OpenGLVCL.h"
 
 #include <QFrame>
@@ -23,7 +24,7 @@
         if (!(view).GLReady) {                                                                 \
             if (qgetenv("CI") == "true" || qEnvironmentVariableIsSet("SUMCROW_TEST_DISPLAY"))  \
                 QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view).LastErrorText)); \
-            QSKIP("No OpenGL context can be made here; run under xvfb-run");                   \
+            QSKIP("No OpenGL context can be made here; run through tests/run_with_display.sh"); \
         }                                                                                      \
     } while (false)
 
