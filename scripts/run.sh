@@ -1,30 +1,29 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds Sumcrow and starts it, passing on
-# any arguments (files to digest, or Qt's own options).
+# Sets up a fresh Debian 12 machine, builds the program (its own targets only:
+# no tests, benchmarks or examples) and starts it, passing on any arguments
+# (files to digest, or Qt's own options). Says what it does at each step.
+# Without a display, scripts/start.sh gives the program a private X server
+# that a VNC viewer on this machine reaches with a password.
 #
-# Without a display (no X server in $DISPLAY, no Wayland), the program is
-# started on Qt's VNC platform instead: connect a VNC viewer to the printed
-# address to see and use the window. QT_QPA_PLATFORM, when set, is honoured
-# as given. VNC_PORT chooses the port (5900 by default; the next free one
-# when it is taken).
+# Environment: BUILD_DIR, BUILD_TYPE, JOBS; VNC_PORT, VNC_GEOMETRY (start.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh"
 build=${BUILD_DIR:-$here/build}
-program=$build/app/sumcrow
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
-  exec "$program" "$@"
+say() { printf 'run: %s\n' "$*"; }
+
+say "1/4 checking the Debian packages it needs (apt-get installs any that are missing)"
+bash "$here/scripts/setup.sh"
+
+if [ -f "$build/CMakeCache.txt" ]; then
+  say "2/4 configured already in $build (the build step configures again when needed)"
+else
+  say "2/4 configuring in $build"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 fi
 
-# The first free port from VNC_PORT (5900 by default) on.
-port=${VNC_PORT:-5900}
-if command -v ss >/dev/null; then
-  while ss -Hltn "sport = :$port" | grep -q .; do
-    port=$((port + 1))
-  done
-fi
-echo "No display found: Sumcrow is running on VNC: connect a VNC viewer to localhost:$port"
-echo "(from another machine: ssh -L $port:localhost:$port this-machine, then localhost:$port)"
-exec "$program" -platform "vnc:size=1024x768:port=$port" "$@"
+say "3/4 building the program (target sumcrow; [done/total] counts the steps)"
+cmake --build "$build" --target sumcrow --parallel "${JOBS:-$(nproc)}"
+
+say "4/4 starting the program"
+exec bash "$here/scripts/start.sh" "$build/app/sumcrow" "$@"

@@ -15,6 +15,9 @@ packages=(
   fonts-arphic-uming fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libssl-dev zlib1g-dev
   desktop-file-utils file qt6-translations-l10n librsvg2-bin
+  tigervnc-standalone-server tigervnc-tools iproute2 python3
+  shared-mime-info xdg-utils libfile-mimeinfo-perl
+  dpkg-dev fakeroot lintian man-db openssl
 )
 
 missing=()

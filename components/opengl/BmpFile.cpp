@@ -13,9 +13,18 @@ QImage ReadBmpFile(const QString &path)
     QImageReader reader(path, "bmp");
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         throw ViewError(QStringLiteral("Bitmap image is not valid"));
+    // A palette may hold fewer colours than its pixels can index. Such an
+    // index is black, whether the picture is converted whole or read pixel by
+    // pixel (Qt would make a missing second colour of a 1-bit picture white
+    // in one case and black in the other).
+    if (image.depth() <= 8 && image.colorCount() < (1 << image.depth())) {
+        QList<QRgb> palette = image.colorTable();
+        palette.resize(1 << image.depth(), qRgb(0, 0, 0));
+        image.setColorTable(palette);
+    }
     return image;
 }
 

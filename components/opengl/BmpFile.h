@@ -5,7 +5,8 @@
 #include <QString>
 
 // Reads the file as a BMP picture whatever its name. A file that is not a
-// readable BMP raises ViewError("Bitmap image is not valid").
+// readable BMP raises ViewError("Bitmap image is not valid"). Pixel values
+// beyond a short palette are black.
 QImage ReadBmpFile(const QString &path);
 
 // Writes the image as an uncompressed 24-bit BMP: rows bottom first, pixels

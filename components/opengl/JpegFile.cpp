@@ -45,7 +45,7 @@ QString JpegErrorText(int code)
 
 } // namespace
 
-QImage ReadJpegFile(const QString &path)
+QImage ReadJpegFile(const QString &path, int maxSide)
 {
     std::FILE *file = OpenStdioFile(path, "rb");
     if (!file)
@@ -66,6 +66,10 @@ QImage ReadJpegFile(const QString &path)
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    // The header alone can claim a picture of gigabytes; such a picture is
+    // refused before anything is allocated for it.
+    if (info.image_width > JDIMENSION(maxSide) || info.image_height > JDIMENSION(maxSide))
+        ERREXIT1(&info, JERR_IMAGE_TOO_BIG, unsigned(maxSide));
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB888);
@@ -83,6 +87,12 @@ QImage ReadJpegFile(const QString &path)
 
 void WriteJpegFile(const QString &path, const QImage &image, bool grayscale, int quality)
 {
+    // Sizes that libjpeg refuses are refused before the file is made, so
+    // that a failed save leaves no empty file behind.
+    if (image.width() < 1 || image.height() < 1)
+        throw ViewError(JpegErrorText(JERR_EMPTY_IMAGE));
+    if (image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
+        throw ViewError(JpegErrorText(JERR_IMAGE_TOO_BIG));
     const QImage source = image.convertToFormat(QImage::Format_RGB888);
     std::FILE *file = OpenStdioFile(path, "wb");
     if (!file)

@@ -1,15 +1,18 @@
 // TOpenGL: taking over the events of the host widgets, and the navigation
 // handlers that turn them into changes of the view.
 //
-// A take-over is an event filter. The component does its part of a handler,
-// the host's own handling of the event runs where a replaced handler would
-// have been called, and the rest of the component's part follows. Handlers
-// whose part is all before the host's simply let the event go on.
+// A take-over is an event filter that lets every event go on: to any filter
+// installed on the host before the component's, and to the host's own
+// handling, which stands where a replaced handler would have been called.
+// The component does its part of a handler first; the part that must follow
+// the host's handling is queued to run as soon as the event has been
+// delivered.
 #include "OpenGLVCL.h"
+
+#include "FramePresenter.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -46,12 +49,6 @@ bool ButtonOf(Qt::MouseButton qtButton, TMouseButton &button)
     default:
         return false;
     }
-}
-
-// The host's own handling of the event, run from inside the filter.
-void HostHandles(QObject *host, QEvent *event)
-{
-    host->event(event);
 }
 
 } // namespace
@@ -92,9 +89,14 @@ bool TOpenGL::eventFilter(QObject *watched, QEvent *event)
     return FilterEvent(watched, event) || QObject::eventFilter(watched, event);
 }
 
+void TOpenGL::AfterDelivery(void (TOpenGL::*work)())
+{
+    // Queued on the component: dropped if it is destroyed first.
+    QMetaObject::invokeMethod(this, work, Qt::QueuedConnection);
+}
+
 bool TOpenGL::FilterEvent(QObject *watched, QEvent *event)
 {
-    QPointer<TOpenGL> alive(this);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -121,24 +123,17 @@ bool TOpenGL::FilterEvent(QObject *watched, QEvent *event)
             return false;
         const QPoint p = mouse->position().toPoint();
         MouseUpCommit(ShiftOf(mouse->modifiers()), p.x(), p.y());
-        HostHandles(watched, event);
-        if (alive)
-            MouseUpFinish();
-        return true;
+        AfterDelivery(&TOpenGL::MouseUpFinishAfterHost);
+        return false;
     }
     case QEvent::Wheel: {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int delta = wheel->angleDelta().y();
-        if (watched != WheelTarget || delta == 0)
+        if (watched != WheelTarget)
             return false;
-        if (delta < 0)
-            Navigation.WheelDown();
-        else
-            Navigation.WheelUp();
-        HostHandles(watched, event);
-        if (alive)
-            DrawSceneCurrent();
-        return true;
+        // Steps of 120 eighths of a degree; a turn short of one only adds up.
+        const int steps = Navigation.Wheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+        if (steps != 0)
+            AfterDelivery(&TOpenGL::DrawSceneCurrent);
+        return false;
     }
     case QEvent::KeyPress:
         if (watched == KeyTarget) {
@@ -151,26 +146,14 @@ bool TOpenGL::FilterEvent(QObject *watched, QEvent *event)
         }
         return false;
     case QEvent::Resize:
+        if (Presenter && watched == PresentHost())
+            Presenter->FitHost();
         if (watched != ResizeTarget)
             return false;
         if (AutoResetOnResize)
             ResetViewport(0, 0, -1, -1);
-        HostHandles(watched, event);
-        if (alive)
-            DrawSceneCurrent();
-        return true;
-    case QEvent::Paint: {
-        QWidget *host = PresentHost();
-        if (watched != host || FrameImage.isNull())
-            return false;
-        // The host paints itself first; the frame goes over it.
-        HostHandles(watched, event);
-        if (alive && host) {
-            QPainter painter(host);
-            painter.drawImage(0, 0, FrameImage);
-        }
-        return true;
-    }
+        AfterDelivery(&TOpenGL::DrawSceneCurrent);
+        return false;
     default:
         return false;
     }
@@ -202,6 +185,16 @@ void TOpenGL::MouseUpFinish()
 {
     SetAutoDrawScene(false);
     DrawSceneCurrent();
+}
+
+void TOpenGL::MouseUpFinishAfterHost()
+{
+    // A press delivered in the meantime has started a new drag, whose redraw
+    // timer stays on.
+    if (Navigation.MouseHeld)
+        DrawSceneCurrent();
+    else
+        MouseUpFinish();
 }
 
 void TOpenGL::MouseWheelDown(QObject *, TShiftState, QPoint, bool &)

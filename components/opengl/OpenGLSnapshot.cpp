@@ -9,28 +9,35 @@
 
 namespace {
 
-// The surface as it is shown: the picture drawn into in bitmap mode, the
-// last presented frame in window mode.
-const QImage &VisibleSurface(const TOpenGL &view)
+QImage Blank(const QSize &size)
 {
-    return view.DrawToBMP ? view.Bitmap : view.FrameImage;
-}
-
-QImage BlankView(const TOpenGL &view)
-{
-    QImage image(std::max(view.ViewWidth, 0), std::max(view.ViewHeight, 0), QImage::Format_RGB32);
+    QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
     image.fill(Qt::black);
     return image;
 }
 
 } // namespace
 
+const QImage &TOpenGL::VisibleSurface()
+{
+    // In bitmap mode OpenGL draws straight into the picture: what has been
+    // drawn so far, swapped or not, is read back first.
+    if (DrawToBMP)
+        ReadSurface();
+    return DrawToBMP ? Bitmap : FrameImage;
+}
+
+QSize TOpenGL::SnapshotSize() const
+{
+    return {DevicePixels(ViewWidth), DevicePixels(ViewHeight)};
+}
+
 void TOpenGL::SaveToBMP(const QString &fileName)
 {
     // The view-sized picture receives the surface unscaled from its top-left
     // corner; what lies outside it is cut off.
-    QImage snapshot = BlankView(*this);
-    const QImage &surface = VisibleSurface(*this);
+    QImage snapshot = Blank(SnapshotSize());
+    const QImage &surface = VisibleSurface();
     if (!snapshot.isNull() && !surface.isNull()) {
         QPainter painter(&snapshot);
         painter.drawImage(0, 0, surface);
@@ -42,13 +49,12 @@ void TOpenGL::SaveToJPEG(const QString &fileName, bool grayscale, signed char qu
 {
     // Bitmap mode saves the picture as it is; window mode stretches the
     // shown frame to the view size.
-    QImage source;
-    if (DrawToBMP) {
-        source = Bitmap;
-    } else {
-        source = BlankView(*this);
-        if (!source.isNull() && !FrameImage.isNull())
-            source = FrameImage.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage source = VisibleSurface();
+    if (!DrawToBMP) {
+        const QSize size = SnapshotSize();
+        source = source.isNull() || size.isEmpty()
+                     ? Blank(size)
+                     : source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     WriteJpegFile(fileName, source, grayscale, quality);
 }

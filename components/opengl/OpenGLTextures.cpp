@@ -23,7 +23,7 @@ unsigned MakeTexture(TOpenGL &view, const QString &fileName, int width, int heig
     clock.start();
     TexturePixels pixels;
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
-        const QImage picture = ReadTexturePicture(fileName);
+        const QImage picture = ReadTexturePicture(fileName, TextureSideLimit());
         pixels = order == RowOrder::BottomUp ? PixelsBottomUp(picture) : PixelsTopDown(picture);
     } else {
         pixels = PlainColourPixels(width, height, colour);

@@ -3,6 +3,7 @@
 #include "OpenGLVCL.h"
 
 #include "ComponentRegistry.h"
+#include "FramePresenter.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -17,6 +18,10 @@
 
 namespace {
 
+// The pixel format could not be chosen: there is no surface to draw on (in
+// window mode neither a WinControl nor an owner that is a form), or no OpenGL
+// context with the fixed-function pipeline can be made on this display.
+// LastErrorDetail says which.
 QString ChooseFailedText()
 {
     return QString::fromUtf8("像點格式選取失敗!");
@@ -27,9 +32,11 @@ QString SetFailedText()
     return QString::fromUtf8("像點格式設定失敗!");
 }
 
-// The pixel format: RGBA with 8 bits a channel for windows, RGB for
-// pictures, 24 depth bits, and the fixed-function pipeline with GLU.
-QSurfaceFormat PixelFormat(bool bitmap)
+// The pixel format: 8 bits for each of red, green and blue and no alpha, for
+// windows and pictures alike, 24 depth bits, and the fixed-function pipeline
+// with GLU. Without alpha bits, the alpha that a scene clears or draws with
+// never reaches the picture.
+QSurfaceFormat PixelFormat()
 {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -37,7 +44,7 @@ QSurfaceFormat PixelFormat(bool bitmap)
     format.setRedBufferSize(8);
     format.setGreenBufferSize(8);
     format.setBlueBufferSize(8);
-    format.setAlphaBufferSize(bitmap ? 0 : 8);
+    format.setAlphaBufferSize(0);
     format.setDepthBufferSize(24);
     return format;
 }
@@ -86,13 +93,23 @@ QWidget *TOpenGL::PresentHost() const
     return DrawToBMP ? nullptr : WindowHandle.data();
 }
 
+qreal TOpenGL::PixelRatio() const
+{
+    return !DrawToBMP && WindowHandle ? WindowHandle->devicePixelRatioF() : 1.0;
+}
+
+int TOpenGL::DevicePixels(int units) const
+{
+    return qRound(units * PixelRatio());
+}
+
 QSize TOpenGL::SurfaceSize() const
 {
     if (DrawToBMP)
         return {BMPWidth, BMPHeight};
     if (WindowHandle)
-        return WindowHandle->size();
-    return {ViewWidth, ViewHeight};
+        return {DevicePixels(WindowHandle->width()), DevicePixels(WindowHandle->height())};
+    return {DevicePixels(ViewWidth), DevicePixels(ViewHeight)};
 }
 
 void TOpenGL::Loaded()
@@ -178,9 +195,11 @@ void TOpenGL::InitGL()
     // The surface exists only where there is something to draw on.
     if (DrawToBMP || WindowHandle) {
         DeviceContext = std::make_unique<QOffscreenSurface>();
-        DeviceContext->setFormat(PixelFormat(DrawToBMP));
+        DeviceContext->setFormat(PixelFormat());
         DeviceContext->create();
     }
+    if (WindowHandle && !DrawToBMP)
+        Presenter = new FramePresenter(WindowHandle);
 
     if (!glSetupPixelFormat()) {
         GLReady = false;
@@ -197,25 +216,43 @@ void TOpenGL::InitGL()
 bool TOpenGL::glSetupPixelFormat()
 {
     ReleaseContext();
-    if (!DeviceContext || !DeviceContext->isValid()) {
+    LastErrorDetail.clear();
+    if (!DeviceContext) {
+        // The trap of an owner that is no form: window mode draws on
+        // WinControl or, without one, on the owner, which must then be a
+        // top-level widget.
         LastErrorText = ChooseFailedText();
+        LastErrorDetail = QStringLiteral(
+            "nothing to draw on: in window mode set WinControl, or give the view "
+            "a top-level widget (a form) as its owner; or use bitmap mode (DrawToBMP)");
+        return false;
+    }
+    if (!DeviceContext->isValid()) {
+        LastErrorText = ChooseFailedText();
+        LastErrorDetail = QStringLiteral("no OpenGL surface can be made on this display");
         return false;
     }
     auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(PixelFormat(DrawToBMP));
+    context->setFormat(PixelFormat());
     if (!context->create() || context->isOpenGLES()
         || context->format().profile() == QSurfaceFormat::CoreProfile) {
         LastErrorText = ChooseFailedText();
+        LastErrorDetail = QStringLiteral(
+            "no desktop OpenGL context with the fixed-function pipeline can be made on this display");
         return false;
     }
     if (!context->makeCurrent(DeviceContext.get())) {
         LastErrorText = SetFailedText();
+        LastErrorDetail = QStringLiteral("the OpenGL context cannot be made current");
         return false;
     }
     RenderContext = std::move(context);
     if (!EnsureFramebuffer()) {
         ReleaseContext();
         LastErrorText = SetFailedText();
+        LastErrorDetail = QStringLiteral("no framebuffer of %1 x %2 pixels can be made")
+                              .arg(SurfaceSize().width())
+                              .arg(SurfaceSize().height());
         return false;
     }
     return true;
@@ -229,7 +266,7 @@ bool TOpenGL::EnsureFramebuffer()
     Framebuffer.reset();
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::Depth);
-    format.setInternalTextureFormat(DrawToBMP ? GL_RGB8 : GL_RGBA8);
+    format.setInternalTextureFormat(GL_RGB8); // no alpha bits, as the pixel format
     auto framebuffer = std::make_unique<QOpenGLFramebufferObject>(wanted, format);
     if (!framebuffer->isValid())
         return false;
@@ -251,6 +288,14 @@ bool TOpenGL::MakeCurrent()
 void TOpenGL::ReleaseContext()
 {
     GLReady = false;
+    // Texture names and display lists live in the context: once it is gone,
+    // the names that the view kept of them mean nothing, and a new context
+    // would hand the same numbers out again for other objects.
+    TextureName = 0;
+    for (auto &lists : FontSetLists)
+        lists.fill(0);
+    FontSetLengths.fill(0);
+    FontSetIndex = -1;
     if (!RenderContext)
         return;
     // GL objects are freed with their context current.
@@ -269,6 +314,8 @@ void TOpenGL::ReleaseSurface()
     }
     ReleaseContext();
     DeviceContext.reset();
+    delete Presenter.data();
+    FrameImage = QImage();
     WindowHandle = nullptr;
 }
 
@@ -291,7 +338,9 @@ void TOpenGL::ResetViewport(int x, int y, int width, int height)
     // The framebuffer follows the surface: the host's size or the picture's.
     EnsureFramebuffer();
 
-    glViewport(x, y, ViewWidth, ViewHeight);
+    // The framebuffer has the device's pixels; the view's figures are in
+    // the host's units.
+    glViewport(DevicePixels(x), DevicePixels(y), DevicePixels(ViewWidth), DevicePixels(ViewHeight));
     glMatrixMode(MatrixOf(MatrixMode));
     glLoadIdentity();
     if (ViewHeight == 0)
@@ -391,26 +440,62 @@ void TOpenGL::ClearColor(float red, float green, float blue, float alpha)
 
 void TOpenGL::Swap()
 {
-    if (!GLReady || !MakeCurrent() || !Framebuffer)
+    const QImage frame = ReadFramebuffer();
+    if (frame.isNull())
         return;
-    glFlush();
-    const QImage frame = Framebuffer->toImage();
     if (DrawToBMP) {
-        const QImage picture = frame.copy(0, 0, std::max(BMPWidth, 0), std::max(BMPHeight, 0));
-        Bitmap = picture.convertToFormat(QImage::Format_RGB888);
+        UpdateBitmap(frame);
     } else {
-        FrameImage = frame.convertToFormat(QImage::Format_RGB32);
-        if (WindowHandle)
-            WindowHandle->update();
+        FrameImage = frame;
+        if (Presenter)
+            Presenter->Present(FrameImage);
     }
 }
 
 QImage TOpenGL::ReadSurface()
 {
+    const QImage frame = ReadFramebuffer();
+    if (DrawToBMP && !frame.isNull())
+        UpdateBitmap(frame);
+    return frame;
+}
+
+void TOpenGL::UpdateBitmap(const QImage &frame)
+{
+    // The framebuffer is at least 1 x 1; a picture of no pixels stays empty
+    // (a copy of an empty rectangle would be a copy of everything).
+    if (BMPWidth < 1 || BMPHeight < 1) {
+        Bitmap = QImage();
+        return;
+    }
+    Bitmap = frame.copy(0, 0, BMPWidth, BMPHeight).convertToFormat(QImage::Format_RGB888);
+}
+
+QImage TOpenGL::ReadFramebuffer()
+{
     if (!GLReady || !MakeCurrent() || !Framebuffer)
         return {};
     glFlush();
-    return Framebuffer->toImage();
+    const QSize size = Framebuffer->size();
+    // Rows of 4 bytes a pixel, packed as a QImage holds them; whatever the
+    // scene set for its own reads is put back afterwards.
+    GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    QImage rows(size, QImage::Format_RGBX8888);
+    glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, rows.bits());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+    // OpenGL's rows run bottom up; the alpha byte is not looked at.
+    return rows.mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
 void TOpenGL::InitQuadObj()

@@ -10,15 +10,22 @@
 
 #include <GL/gl.h>
 
-QImage ReadTexturePicture(const QString &path)
+QImage ReadTexturePicture(const QString &path, int maxSide)
 {
     // The extension runs from the last dot of the file name, dot included.
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     if (extension.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0)
-        return ReadJpegFile(path);
+        return ReadJpegFile(path, maxSide);
     return ReadBmpFile(path);
+}
+
+int TextureSideLimit()
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    return limit > 0 && limit < JpegMaxSide ? int(limit) : JpegMaxSide;
 }
 
 namespace {

@@ -17,8 +17,13 @@ struct TexturePixels {
 };
 
 // Reads a texture's picture: a name ending in ".jpg" (any letter case) as
-// JPEG, any other file as BMP. Raises ViewError for a file it cannot read.
-QImage ReadTexturePicture(const QString &path);
+// JPEG, any other file as BMP. Raises ViewError for a file it cannot read,
+// and for a JPEG picture wider or higher than maxSide pixels.
+QImage ReadTexturePicture(const QString &path, int maxSide);
+
+// The largest texture side that the current context takes, at most
+// JpegMaxSide. Needs a current context.
+int TextureSideLimit();
 
 // The picture's rows from the bottom row up, copied a whole row at a time.
 TexturePixels PixelsBottomUp(const QImage &picture);

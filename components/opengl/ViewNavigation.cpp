@@ -158,3 +158,19 @@ void ViewNavigation::ResetAxis()
     BaseTranslationX = BaseTranslationY = 0.0f;
     ZoomScale = 1.0f;
 }
+
+int ViewNavigation::Wheel(int delta)
+{
+    // Summed in 64 bits: no delta, however large, can overflow the sum.
+    const long long turned = static_cast<long long>(WheelRemainder) + delta;
+    const long long steps = turned / WheelNotch; // toward zero, like the remainder
+    WheelRemainder = static_cast<int>(turned - steps * WheelNotch);
+    // Whole turns of the roll change nothing: 144 steps of 2.5 degrees.
+    constexpr long long StepsPerTurn = 144;
+    const long long rolled = steps % StepsPerTurn;
+    for (long long i = 0; i < rolled; ++i)
+        WheelUp();
+    for (long long i = 0; i > rolled; --i)
+        WheelDown();
+    return static_cast<int>(steps);
+}

@@ -18,6 +18,11 @@ public:
     // One wheel step towards the user (+2.5 degrees of roll) or away (-2.5).
     void WheelDown();
     void WheelUp();
+    // A wheel turn of delta eighths of a degree (negative towards the user,
+    // as Qt reports it): one step per 120 eighths, the rest kept for the next
+    // turn, so that a fine-grained wheel or a touchpad rolls as fast as a
+    // notched wheel. Returns the steps taken, negative towards the user.
+    int Wheel(int delta);
 
     T3DCoord GetRotate() const { return Rotation; }
     // The translation with InitZOffset added to its depth.
@@ -35,6 +40,8 @@ public:
     static constexpr float RotatePerPixel = 0.25f;
     // Degrees of roll per wheel step.
     static constexpr float WheelStep = 2.5f;
+    // Eighths of a degree of wheel turn per step: one notch of a common wheel.
+    static constexpr int WheelNotch = 120;
 
     bool MouseHeld = false;
     TMouseButton MouseButton = mbLeft;
@@ -60,4 +67,6 @@ public:
     float ZoomRatioY = 0.0f;
     float ZoomScale = 1.0f;
     bool ZoomWindowsUseScale = true; // zoom by scale (true) or by depth (false)
+
+    int WheelRemainder = 0; // eighths of a degree turned short of a whole step
 };

@@ -30,9 +30,17 @@ DemoForm::DemoForm(const QString &pictureFile)
         if (view->GLReady && view->MakeCurrent())
             Scene.Create(*view, PictureFile);
     };
+    OpenGL1->OnGLTimerStart = [this](TOpenGL *) { InTimerFrame = true; };
+    OpenGL1->OnGLTimerEnd = [this](TOpenGL *) { InTimerFrame = false; };
+    // A scene drawn outside a timer frame (a wheel step, the end of a drag, a
+    // resize, the first frame) is presented here; a timer frame presents it
+    // after OnGLTimer, once.
     OpenGL1->OnDrawScene = [this](TOpenGL *view, T3DCoord r, T3DCoord s) {
-        if (view->GLReady)
-            Scene.Draw(*view, r, s);
+        if (!view->GLReady)
+            return;
+        Scene.Draw(*view, r, s);
+        if (!InTimerFrame)
+            view->Swap();
     };
 }
 

@@ -28,4 +28,5 @@ private:
     TOpenGL *OpenGL1 = nullptr;
     DemoScene Scene;
     QString PictureFile;
+    bool InTimerFrame = false; // the timer swaps its frames itself
 };

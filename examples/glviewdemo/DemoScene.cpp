@@ -104,5 +104,4 @@ void DemoScene::Draw(TOpenGL &view, const T3DCoord &r, const T3DCoord &s) const
         glScalef(2, 2, 2);
         view.DrawFontSet(TextSet);
     });
-    view.Swap();
 }

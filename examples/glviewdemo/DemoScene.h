@@ -11,8 +11,8 @@ public:
     // the text's font set. Needs the view's context current.
     void Create(TOpenGL &view, const QString &pictureFile);
 
-    // Draws one frame with the view's rotation r and translation s, and
-    // presents it.
+    // Draws one frame with the view's rotation r and translation s. Who
+    // draws presents the frame: a timer frame swaps by itself.
     void Draw(TOpenGL &view, const T3DCoord &r, const T3DCoord &s) const;
 
 private:

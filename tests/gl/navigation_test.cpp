@@ -78,6 +78,19 @@ void Wheel(QWidget *target, int delta)
     QCoreApplication::sendEvent(target, &event);
 }
 
+// Counts the events that reach it, by type, and lets them all go on.
+class Spy : public QObject {
+public:
+    QMap<QEvent::Type, int> Seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        ++Seen[event->type()];
+        return false;
+    }
+};
+
 void PressKey(QWidget *target, int key, const QString &text)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -201,6 +214,33 @@ private slots:
         QCOMPARE(nav.Rotation.z, 179.f); // -181 is below -180: it wraps to 179
         nav.WheelUp();
         QCOMPARE(nav.Rotation.z, 176.5f);
+    }
+
+    void wheelStepsOf120Eighths_data()
+    {
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<float>("roll");
+        QTest::newRow("one notch toward the user") << QList<int>{-120} << -1 << 2.5f;
+        QTest::newRow("half a notch") << QList<int>{-60} << 0 << 0.f;
+        QTest::newRow("two halves") << QList<int>{-60, -60} << -1 << 2.5f;
+        QTest::newRow("two notches at once") << QList<int>{-240} << -2 << 5.f;
+        QTest::newRow("away, fine steps") << QList<int>{15, 15, 15, 15, 15, 15, 15, 15} << 1 << -2.5f;
+        QTest::newRow("remainder kept across") << QList<int>{-90, -90, -90} << -2 << 5.f;
+        QTest::newRow("back and forth") << QList<int>{-60, 60, -60} << 0 << 0.f;
+        QTest::newRow("a whole turn and one") << QList<int>{-145 * 120} << -145 << 2.5f;
+    }
+    void wheelStepsOf120Eighths()
+    {
+        QFETCH(QList<int>, deltas);
+        QFETCH(int, steps);
+        QFETCH(float, roll);
+        ViewNavigation nav;
+        int taken = 0;
+        for (int delta : deltas)
+            taken += nav.Wheel(delta);
+        QCOMPARE(taken, steps);
+        QCOMPARE(nav.Rotation.z, roll);
     }
 
     void accessors()
@@ -376,9 +416,11 @@ private slots:
 
         Drag(&form, Qt::LeftButton, QPoint(100, 100), QPoint(60, 100));
         QCOMPARE(view->GetRotate().y, 10.f);
-        QCOMPARE(form.Log, QStringList({QStringLiteral("press:held"),
-                                        QStringLiteral("release:committed:timer"),
-                                        QStringLiteral("draw")}));
+        // The timer stops and the scene is drawn once the host has had the
+        // release.
+        QTRY_COMPARE(form.Log, QStringList({QStringLiteral("press:held"),
+                                            QStringLiteral("release:committed:timer"),
+                                            QStringLiteral("draw")}));
         QCOMPARE(draws, QStringList(QStringLiteral("draw:10")));
         QVERIFY(!view->TimerEnabled());
         QVERIFY(!view->GetAutoDrawScene());
@@ -388,7 +430,63 @@ private slots:
         form.Log.clear();
         Drag(&form, Qt::RightButton, QPoint(100, 100), QPoint(68, 100));
         QCOMPARE(view->GetTranslate().x, 2.f);
+        QTRY_COMPARE(form.Log.size(), 3);
+        QTest::qWait(0);
         QCOMPARE(form.Log.size(), 3);
+    }
+
+    void pressDuringTheReleaseKeepsTheNewDragRunning()
+    {
+        // A press delivered before the release's second part has run starts
+        // a drag of its own, whose redraw timer that part leaves on.
+        HostForm form;
+        auto *view = new TOpenGL(&form);
+        view->AutoMouseRotate = true;
+        view->Initialize(-1, -1);
+        Drag(&form, Qt::LeftButton, QPoint(100, 100), QPoint(60, 100));
+        Send(&form, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(60, 100));
+        QTest::qWait(0);
+        QVERIFY(view->Navigation.MouseHeld);
+        QVERIFY(view->TimerEnabled());
+    }
+
+    void otherFiltersOnTheHostSeeEveryEvent()
+    {
+        HostForm form;
+        form.resize(200, 100);
+        Spy spy; // installed before the component's filter
+        form.installEventFilter(&spy);
+        auto *view = new TOpenGL(&form);
+        form.View = view;
+        view->AutoMouseRotate = true;
+        view->AutoResetOnResize = true;
+        view->OnDrawScene = [&](TOpenGL *, T3DCoord, T3DCoord) { form.Log << QStringLiteral("draw"); };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        view->Initialize(-1, -1);
+        view->Swap(); // a frame on the form
+        QTest::qWait(0);
+        spy.Seen.clear();
+        form.Log.clear();
+
+        Drag(&form, Qt::LeftButton, QPoint(100, 50), QPoint(60, 50));
+        Wheel(&form, -120);
+        QResizeEvent resize(form.size(), form.size());
+        QCoreApplication::sendEvent(&form, &resize);
+        form.repaint();
+        QCOMPARE(spy.Seen.value(QEvent::MouseButtonPress), 1);
+        QCOMPARE(spy.Seen.value(QEvent::MouseMove), 1);
+        QCOMPARE(spy.Seen.value(QEvent::MouseButtonRelease), 1);
+        QCOMPARE(spy.Seen.value(QEvent::Wheel), 1);
+        QCOMPARE(spy.Seen.value(QEvent::Resize), 1);
+        QVERIFY(spy.Seen.value(QEvent::Paint) >= 1);
+        // In the component's order: its part, the host's, its second part.
+        QTRY_COMPARE(form.Log, QStringList({QStringLiteral("press:held"),
+                                            QStringLiteral("release:committed:timer"),
+                                            QStringLiteral("wheel:2.5"), QStringLiteral("resize"),
+                                            QStringLiteral("draw"), QStringLiteral("draw"),
+                                            QStringLiteral("draw")}));
+        QCOMPARE(view->GetRotate().y, 10.f);
     }
 
     void formBandZoomsOnRelease()
@@ -415,14 +513,30 @@ private slots:
         view->AutoMouseRotate = true;
         view->OnDrawScene = [&](TOpenGL *, T3DCoord, T3DCoord) { form.Log << QStringLiteral("draw"); };
         view->Initialize(-1, -1);
-        for (int i = 0; i < 10; ++i)
+        // The roll changes first, the host sees it, and the scene is drawn last.
+        Wheel(&form, -120);
+        QTRY_COMPARE(form.Log, QStringList({QStringLiteral("wheel:2.5"), QStringLiteral("draw")}));
+        for (int i = 0; i < 9; ++i)
             Wheel(&form, -120);
         QCOMPARE(view->GetRotate().z, 25.f);
         Wheel(&form, 120);
         QCOMPARE(view->GetRotate().z, 22.5f);
-        // The roll changes first, the host sees it, and the scene is drawn last.
-        QCOMPARE(form.Log.mid(0, 2), QStringList({QStringLiteral("wheel:2.5"), QStringLiteral("draw")}));
-        QCOMPARE(form.Log.size(), 22);
+        QTRY_COMPARE(form.Log.size(), 22);
+
+        // Steps of 120 eighths of a degree: half a notch rolls nothing and
+        // draws nothing, the second half rolls one step, two notches at once
+        // roll two.
+        view->ResetAxis();
+        form.Log.clear();
+        Wheel(&form, -60);
+        QCOMPARE(view->GetRotate().z, 0.f);
+        Wheel(&form, -60);
+        QCOMPARE(view->GetRotate().z, 2.5f);
+        Wheel(&form, -240);
+        QCOMPARE(view->GetRotate().z, 7.5f);
+        QTRY_COMPARE(form.Log, QStringList({QStringLiteral("wheel:0"), QStringLiteral("wheel:2.5"),
+                                            QStringLiteral("wheel:7.5"), QStringLiteral("draw"),
+                                            QStringLiteral("draw")}));
     }
 
     void mouseTarget_data()
@@ -529,7 +643,7 @@ private slots:
         QCoreApplication::sendEvent(&form, &event);
         // The viewport follows the form only where a context exists.
         const QString width = view->GLReady ? QStringLiteral("300") : QStringLiteral("0");
-        QCOMPARE(form.Log, QStringList({QStringLiteral("resize"), QStringLiteral("draw:") + width}));
+        QTRY_COMPARE(form.Log, QStringList({QStringLiteral("resize"), QStringLiteral("draw:") + width}));
     }
 
     void noEventReachesDestroyedComponent()

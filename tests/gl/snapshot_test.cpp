@@ -6,6 +6,10 @@
 
 #include <QFile>
 #include <QImageReader>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +125,61 @@ private slots:
         view->SaveToJPEG(lowest, false, 1);
         QVERIFY(QFileInfo(low).size() > 0);
         QCOMPARE(QFileInfo(low).size(), QFileInfo(lowest).size());
+    }
+
+    void bitmapModeSavesWhatWasDrawnWithoutSwap()
+    {
+        // OpenGL draws straight into the picture: no Swap is needed.
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFlush();
+        QTemporaryDir dir;
+        const QString bmp = dir.filePath(QStringLiteral("drawn.bmp"));
+        const QString jpg = dir.filePath(QStringLiteral("drawn.jpg"));
+        view->SaveToBMP(bmp);
+        QCOMPARE(QImage(bmp).pixelColor(10, 32), QColor(Qt::green));
+        glClearColor(1, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        view->SaveToJPEG(jpg, false, 100);
+        const QColor saved = QImage(jpg).pixelColor(10, 32);
+        QVERIFY2(saved.red() > 240 && saved.green() > 240 && saved.blue() < 15,
+                 qPrintable(saved.name()));
+        // Reading the surface brings the picture up to date as well.
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        view->ReadSurface();
+        QCOMPARE(view->Bitmap.pixelColor(10, 32), QColor(Qt::magenta));
+    }
+
+    void jpegOfAnEmptyViewFailsBeforeAFileIsMade_data()
+    {
+        QTest::addColumn<bool>("bitmap");
+        QTest::newRow("bitmap") << true;
+        QTest::newRow("window") << false;
+    }
+    void jpegOfAnEmptyViewFailsBeforeAFileIsMade()
+    {
+        QFETCH(bool, bitmap);
+        QWidget form;
+        form.resize(40, 30);
+        TOpenGL empty(&form);
+        empty.DrawToBMP = bitmap;
+        empty.BMPWidth = 0;
+        empty.BMPHeight = 0;
+        empty.Initialize(-1, -1);
+        REQUIRE_GL(&empty);
+        empty.Swap();
+        empty.ViewWidth = 0;
+        empty.ViewHeight = 0;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("empty.jpg"));
+        try {
+            empty.SaveToJPEG(file, false, 75);
+            QFAIL("no error raised");
+        } catch (const ViewError &error) {
+            QCOMPARE(error.text(), QStringLiteral("JPEG error #%1").arg(int(JERR_EMPTY_IMAGE)));
+        }
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     void unwritableFileRaisesNamingIt_data()

@@ -3,6 +3,7 @@
 // back with glGetTexImage.
 #include "BitmapView.h"
 
+#include "TexturePixels.h"
 #include "ViewError.h"
 
 #include <QFile>
@@ -43,6 +44,57 @@ Uploaded ReadBack(GLuint name)
     if (!out.Rgb.empty())
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, out.Rgb.data());
     return out;
+}
+
+// PHOTO.JPG with the picture size in its frame header changed: what a crafted
+// file of a few hundred bytes can claim.
+QByteArray JpegClaiming(int width, int height)
+{
+    QFile file(DataFile("PHOTO.JPG"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    for (int i = 2; i + 8 < data.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(data[i + 1]);
+        if (static_cast<unsigned char>(data[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+            data[i + 5] = char(height >> 8);
+            data[i + 6] = char(height);
+            data[i + 7] = char(width >> 8);
+            data[i + 8] = char(width);
+            return data;
+        }
+    }
+    return {};
+}
+
+bool WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return !data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A BMP of 2 x 1 pixels at 1 bit per pixel whose palette holds one colour,
+// red: the first pixel is index 0, the second index 1, beyond the palette.
+QByteArray OneColourMonoBmp()
+{
+    QByteArray bmp(62, '\0');
+    auto put = [&bmp](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp[at + i] = char(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 62, 4);  // file size
+    put(10, 58, 4); // pixels after the headers and one palette entry
+    put(14, 40, 4); // BITMAPINFOHEADER
+    put(18, 2, 4);  // width
+    put(22, 1, 4);  // height
+    put(26, 1, 2);  // planes
+    put(28, 1, 2);  // bits per pixel
+    put(46, 1, 4);  // colours in the palette
+    put(54, 0x00FF0000, 4); // blue 0, green 0, red 255
+    bmp[58] = char(0x40);   // pixel 0: index 0, pixel 1: index 1
+    return bmp;
 }
 
 bool Close(const QColor &a, const QColor &b, int tolerance = 40)
@@ -192,6 +244,14 @@ private slots:
                                             << QStringLiteral("Bitmap image is not valid");
         QTest::newRow("empty jpg") << QString() << QStringLiteral("empty.jpg")
                                    << QStringLiteral("JPEG error #%1").arg(int(JERR_INPUT_EMPTY));
+        // Refused from the header, before gigabytes are asked for.
+        const QString tooBig = QStringLiteral("JPEG error #%1").arg(int(JERR_IMAGE_TOO_BIG));
+        QTest::newRow("claims 30000 x 30000") << QStringLiteral("claims:30000x30000")
+                                              << QStringLiteral("huge.jpg") << tooBig;
+        QTest::newRow("claims 65500 x 65500") << QStringLiteral("claims:65500x65500")
+                                              << QStringLiteral("huge.jpg") << tooBig;
+        QTest::newRow("claims 16 x 65500") << QStringLiteral("claims:16x65500")
+                                           << QStringLiteral("tall.jpg") << tooBig;
     }
     void unreadablePictureRaisesAndMakesNoTexture()
     {
@@ -203,6 +263,9 @@ private slots:
         if (source.isEmpty()) {
             QFile empty(file);
             QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else if (source.startsWith(QLatin1String("claims:"))) {
+            const QStringList size = source.mid(7).split(QLatin1Char('x'));
+            QVERIFY(WriteFile(file, JpegClaiming(size[0].toInt(), size[1].toInt())));
         } else {
             QVERIFY(QFile::copy(source, file));
         }
@@ -221,6 +284,35 @@ private slots:
         QVERIFY(view->TextureData == kept);
         // No texture name was taken: names are handed out in turn.
         QCOMPARE(view->SetTexture(QString(), 1, 1, 0), before + 1);
+    }
+
+    void jpegAtTheTextureLimitIsRead()
+    {
+        // As wide as a texture may be: read (libjpeg makes up the rows that
+        // the small file lacks). One pixel wider: refused.
+        const int limit = TextureSideLimit();
+        QVERIFY(limit >= 64);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wide.jpg"));
+        QVERIFY(WriteFile(file, JpegClaiming(limit, 16)));
+        QCOMPARE(ReadBack(view->SetTexture(file, 1, 1, 0)).Width, limit);
+        QVERIFY(WriteFile(file, JpegClaiming(limit + 1, 16)));
+        QVERIFY_THROWS_EXCEPTION(ViewError, view->SetTexture(file, 1, 1, 0));
+    }
+
+    void colourBeyondTheBmpPaletteIsBlackForBothLoaders()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mono.bmp"));
+        QVERIFY(WriteFile(file, OneColourMonoBmp()));
+        const Uploaded bottomUp = ReadBack(view->SetTexture(file, 9, 9, 0xFFFFFF));
+        const Uploaded topDown = ReadBack(view->SetTexture2(file, 9, 9, 0xFFFFFF));
+        QCOMPARE(bottomUp.Width, 2);
+        QCOMPARE(topDown.Width, 2);
+        for (const Uploaded *texture : {&bottomUp, &topDown}) {
+            QCOMPARE(texture->at(0, 0), QColor(Qt::red));
+            QCOMPARE(texture->at(1, 0), QColor(Qt::black));
+        }
     }
 
 private:

@@ -480,6 +480,38 @@ private slots:
         COMPARE_PIXEL(view->FrameImage.pixel(5, 5), Rgb(0, 0, 255));
     }
 
+    void secondSetUpForgetsWhatTheOldContextHeld()
+    {
+        TOpenGL view(nullptr);
+        view.DrawToBMP = true;
+        view.Initialize(-1, -1);
+        REQUIRE_CONTEXT(view);
+        view.MakeCurrent();
+        const QString face = QStringLiteral("DejaVu Sans");
+        QVERIFY(view.wglSetFontSet(QStringLiteral("old"), dtWire, face));
+        QVERIFY(view.wglSetFontSet(QStringLiteral("older"), dtWire, face));
+        view.SetTextureName(view.SetTexture(QString(), 4, 4, 0xFF0000));
+        QCOMPARE(view.GetTextLength(1), 5);
+
+        view.Initialize(-1, -1);
+        QVERIFY(view.GLReady);
+        // The lists and the texture went with the old context: no name of
+        // them is left to reach the new context's objects by.
+        QCOMPARE(view.FontSetIndex, -1);
+        for (int set : {0, 1}) {
+            QCOMPARE(view.GetTextLength(set), 0);
+            QCOMPARE(view.GetFontList(set, 0), 0u);
+        }
+        QCOMPARE(view.TextureName, 0u);
+
+        // The new context's first set is set 0 again.
+        view.MakeCurrent();
+        QVERIFY(view.wglSetFontSet(QStringLiteral("new"), dtWire, face));
+        QCOMPARE(view.FontSetIndex, 0);
+        QCOMPARE(view.GetTextLength(0), 3);
+        QVERIFY(glIsList(view.GetFontList(0, 2)));
+    }
+
     void destructionReleasesContext()
     {
         QWidget form;
@@ -526,11 +558,21 @@ private slots:
         QCOMPARE(second.ViewWidth, 32);
     }
 
+    void noSurfaceWithoutForm_data()
+    {
+        QTest::addColumn<bool>("panelOwner");
+        QTest::newRow("plain object as owner") << false;
+        QTest::newRow("panel as owner, no WinControl") << true;
+    }
     void noSurfaceWithoutForm()
     {
-        // Window mode needs a form or a control to draw on.
-        QObject owner;
-        auto *view = new TOpenGL(&owner);
+        // Window mode needs a form or a control to draw on; a panel as owner
+        // is neither.
+        QFETCH(bool, panelOwner);
+        QObject plainOwner;
+        QWidget form;
+        QObject *owner = panelOwner ? static_cast<QObject *>(new QFrame(&form)) : &plainOwner;
+        auto *view = new TOpenGL(owner);
         QStringList log;
         view->OnInitialize = [&](TOpenGL *) { log << QStringLiteral("initialize"); };
         view->OnCreateObject = [&](TOpenGL *) { log << QStringLiteral("create"); };
@@ -538,6 +580,8 @@ private slots:
         view->Initialize(-1, -1);
         QVERIFY(!view->GLReady);
         QCOMPARE(view->LastErrorText, QString::fromUtf8("像點格式選取失敗!"));
+        // The developer is told what is missing.
+        QVERIFY2(view->LastErrorDetail.contains(QLatin1String("WinControl")), qPrintable(view->LastErrorDetail));
         QCOMPARE(log, QStringList({QStringLiteral("initialize"), QStringLiteral("create")}));
         view->ResetViewport(0, 0, -1, -1);
         view->OnTimer(nullptr);

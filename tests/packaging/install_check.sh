@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the built program into a temporary prefix with `cmake --install`
-# and checks that everything lands where a desktop looks for it: the program
-# in bin, a valid menu entry in share/applications whose Exec and Icon name
-# what was installed, and the icon in the hicolor theme at both sizes.
+# Installs the built program into a temporary prefix with `cmake --install
+# --strip`, as the README says, and checks that everything lands where a
+# desktop looks for it: the stripped program in bin, a valid menu entry in
+# share/applications whose Exec and Icon name what was installed and which
+# offers the program for check files, the check-file types, the icon in the
+# hicolor theme at both sizes, the manual page, and the copyright and
+# changelog where Debian looks for them.
 # Usage: install_check.sh path/to/build-folder
 set -euo pipefail
 build=${1:?usage: install_check.sh path/to/build-folder}
@@ -11,7 +14,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 fail() { echo "install_check: FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; rm -f "$prefix.log"; fail "cmake --install failed"; }
+cmake --install "$build" --strip --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; rm -f "$prefix.log"; fail "cmake --install failed"; }
 rm -f "$prefix.log"
 
 program=$prefix/bin/sumcrow
@@ -20,6 +23,7 @@ svg=$prefix/share/icons/hicolor/scalable/apps/sumcrow.svg
 png=$prefix/share/icons/hicolor/48x48/apps/sumcrow.png
 
 [ -x "$program" ] || fail "no executable $program"
+file -b "$program" | grep -q ', stripped' || fail "$program is not stripped: $(file -b "$program")"
 missing=$(ldd "$program" | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries of the installed program are missing: $missing"
 
@@ -35,6 +39,22 @@ exec_line=$(field Exec)
 icon=$(field Icon)
 [ "$icon" = sumcrow ] || fail "Icon is '$icon'"
 [ "$(field Terminal)" = false ] || fail "Terminal is not false"
+[ "$(field MimeType)" = 'text/x-md5-checksums;text/x-sfv;' ] || fail "MimeType is '$(field MimeType)'"
+mime=$prefix/share/mime/packages/sumcrow.xml
+[ -f "$mime" ] || fail "no check-file types $mime"
+for type in text/x-md5-checksums text/x-sfv; do
+  grep -q "<mime-type type=\"$type\">" "$mime" || fail "$mime defines no $type"
+done
+
+man=$prefix/share/man/man1/sumcrow.1.gz
+[ -f "$man" ] || fail "no manual page $man"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) || fail "man cannot format $man"
+[ -z "$warnings" ] || fail "groff warns about $man: $warnings"
+doc=$prefix/share/doc/sumcrow
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" \
+  || fail "$doc/copyright is not in Debian's machine-readable form"
+grep -q '^License: Expat$' "$doc/copyright" || fail "$doc/copyright names no licence"
+zcat "$doc/changelog.gz" | head -n 1 | grep -q '^sumcrow (' || fail "$doc/changelog.gz holds no changelog"
 
 [ -f "$svg" ] || fail "no scalable icon $svg"
 grep -q '<svg' "$svg" || fail "$svg is no SVG image"

@@ -1,6 +1,8 @@
 // Start-up: the application object, font substitutions, the main window and
 // the event loop. Files named on the command line (as a desktop's "Open with"
 // passes them) are run as if they had been dropped on the shown window.
+// `--help` and `--version` are answered on standard output before anything of
+// the window system is touched, so they work without a display.
 #include "Main.h"
 #include "MessageBoxes.h"
 
@@ -13,7 +15,59 @@
 #include <QTranslator>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
+#ifndef SUMCROW_VERSION
+#define SUMCROW_VERSION "unknown"
+#endif
+
 namespace {
+
+const char UsageText[] =
+    "Usage: sumcrow [QT-OPTION...] [FILE...]\n"
+    "\n"
+    "Computes the MD5 digest or the CRC-32 of files and verifies .md5 and .sfv\n"
+    "check files, in a window. The FILEs named here are digested once the window\n"
+    "is shown, in the order given, as if they had been dropped on it, with the\n"
+    "checksum chosen in the window's settings menu (MD5 at start). A lone FILE\n"
+    "whose name ends in .md5 or .sfv, in any letter case, is a check file: every\n"
+    "file it lists is digested and compared with the checksum it records.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the program's name and version and exit\n"
+    "(A file whose name is one of these is named with its folder: ./--help.)\n"
+    "\n"
+    "Qt options, taken by Qt and not files:\n"
+    "  -platform NAME[:OPTIONS]  window system: xcb, wayland, offscreen, vnc...\n"
+    "  -display DISPLAY          the X display to open (xcb)\n"
+    "  -geometry WxH+X+Y         size and place of the main window (xcb)\n"
+    "  -style NAME               widget style, such as Fusion\n"
+    "  -stylesheet FILE          a Qt style sheet applied to every window\n"
+    "  -reverse                  lay the window out right to left\n"
+    "QT_QPA_PLATFORM chooses the window system as -platform does.\n"
+    "\n"
+    "Settings are kept in ~/.config/Marrowfieldlabs/Sumcrow.conf.\n";
+
+// Answers -h, --help and --version anywhere on the command line. Returns the
+// exit code when one was asked for (1 when the text could not be written),
+// -1 when the program should start as usual.
+int AnswerInformationRequest(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *text = nullptr;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            text = UsageText;
+        else if (std::strcmp(argv[i], "--version") == 0)
+            text = "Sumcrow " SUMCROW_VERSION "\n";
+        if (text) {
+            const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+            return written ? 0 : 1;
+        }
+    }
+    return -1;
+}
 
 // The window and pane fonts are named as the stored settings name them; map
 // them to faces installed here, with a Traditional Chinese face behind each.
@@ -46,6 +100,9 @@ QStringList CommandLineFiles()
 
 int main(int argc, char *argv[])
 {
+    const int answered = AnswerInformationRequest(argc, argv);
+    if (answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(icon);
     QApplication::setApplicationName(QStringLiteral("Sumcrow"));
