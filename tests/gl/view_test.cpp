@@ -2,6 +2,7 @@
 // projection, presenting frames, the timer frame, repeated set-up and
 // release. Rendering needs an X display with OpenGL (ctest runs it
 // on an X server of its own).
+#include "MissingContext.h"
 #include "OpenGLVCL.h"
 
 #include <QFrame>
@@ -16,13 +17,12 @@
 #include <cmath>
 #include <memory>
 
-// Under CI, and on the X server that tests/run_with_display.sh starts for the
-// test, a context can always be made, so a missing one fails there;
-// elsewhere the rendering test is skipped.
+// A missing context fails the rendering test where one is always to be had,
+// and skips it elsewhere.
 #define REQUIRE_CONTEXT(view)                                                                  \
     do {                                                                                       \
         if (!(view).GLReady) {                                                                 \
-            if (qgetenv("CI") == "true" || qEnvironmentVariableIsSet("SUMCROW_TEST_DISPLAY"))  \
+            if (MissingContextFails())                                                         \
                 QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view).LastErrorText)); \
             QSKIP("No OpenGL context can be made here; run through tests/run_with_display.sh"); \
         }                                                                                      \
