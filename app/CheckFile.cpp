@@ -79,6 +79,23 @@ bool DigestsMatch(const QString &computed, const QString &expected)
     return IsHexDigest(computed) && UpperLetters(computed) == UpperLetters(expected);
 }
 
+// The digest job's lines without a digest: "檔案(name)無法開啟，可能不存在或為目錄"
+// when the file cannot be opened, and "TAG (name) ==> why " when a read fails
+// or the job is aborted.
+static bool IsNoDigestLine(const QString &line)
+{
+    if (line.startsWith(QStringLiteral("檔案(")) && line.endsWith(QStringLiteral(")無法開啟，可能不存在或為目錄")))
+        return true;
+    return line.endsWith(QStringLiteral(") ==> 讀取錯誤 ")) || line.endsWith(QStringLiteral(") ==> 計算中斷 "));
+}
+
+Verdict JudgeEntry(const QString &resultLine, const QString &expected)
+{
+    if (DigestsMatch(ReadBackDigest(resultLine), expected))
+        return Verdict::Match;
+    return IsNoDigestLine(resultLine) ? Verdict::Unreadable : Verdict::Differs;
+}
+
 QString EntryPath(const QString &checkFilePath, const QString &name)
 {
     QString relative = name;

@@ -34,6 +34,17 @@ QString ReadBackDigest(const QString &resultLine);
 // and equals the recorded one once their letters are upper-cased.
 bool DigestsMatch(const QString &computed, const QString &expected);
 
+// What the verification found for one entry, whatever its checksum.
+enum class Verdict {
+    Match,      // the digest equals the recorded one
+    Differs,    // the file was digested, and its digest is another
+    Unreadable, // no digest: the file could not be opened or read, or the job was aborted
+};
+
+// The verdict on an entry from the line its digest job wrote and the digest
+// the check file recorded for it.
+Verdict JudgeEntry(const QString &resultLine, const QString &expected);
+
 // The path of an entry's file: the check file's folder followed by NAME, with
 // every '\' of NAME taken as a folder separator.
 QString EntryPath(const QString &checkFilePath, const QString &name);

@@ -1,7 +1,12 @@
 #include "Dialogs.h"
 
+#include "FontColorDialog.h"
+
+#include <QCoreApplication>
 #include <QFileDialog>
-#include <QFontDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 QString QtFilterText(const QString &pipeFilter)
 {
@@ -25,14 +30,52 @@ static QString SelectedFilter(const QString &filter, int index)
     return filters.value(qMax(0, index - 1));
 }
 
+namespace {
+
+// The file dialogs' size and date columns in the program's words: Qt takes
+// "bytes" and the month names from the system's locale data, whatever the
+// language of its catalogue.
+class FileSizeNames : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == 1 && !files->isDir(source) && files->size(source) < 1024)
+                return QCoreApplication::translate("FileSizeNames", "%1 bytes").arg(files->size(source));
+            if (index.column() == 3)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+void SetUpFileDialog(QFileDialog &dialog, const QString &title, const QString &dir,
+                     const QString &pipeFilter, int filterIndex)
+{
+    dialog.setWindowTitle(title);
+    dialog.setDirectory(dir);
+    // The labels already name their patterns ("All Files(*.*)"): Qt is not to
+    // add them a second time.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new FileSizeNames(&dialog));
+    dialog.setNameFilters(QtFilterText(pipeFilter).split(QStringLiteral(";;")));
+    dialog.selectNameFilter(SelectedFilter(pipeFilter, filterIndex));
+}
+
 bool TOpenDialog::Execute(QWidget *parent)
 {
     if (Answer)
         return Answer(*this);
-    QFileDialog dialog(parent, Title, InitialDir, QtFilterText(Filter));
+    QFileDialog dialog(parent);
+    SetUpFileDialog(dialog, Title, InitialDir, Filter, FilterIndex);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.selectNameFilter(SelectedFilter(Filter, FilterIndex));
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -48,11 +91,11 @@ bool TSaveDialog::Execute(QWidget *parent)
 {
     if (Answer)
         return Answer(*this);
-    QFileDialog dialog(parent, Title, InitialDir, QtFilterText(Filter));
+    QFileDialog dialog(parent);
+    SetUpFileDialog(dialog, Title, InitialDir, Filter, FilterIndex);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString());
-    dialog.selectNameFilter(SelectedFilter(Filter, FilterIndex));
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -65,9 +108,11 @@ bool TFontDialog::Execute(QWidget *parent)
 {
     if (Answer)
         return Answer(*this);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, Font, parent);
-    if (ok)
-        Font = chosen;
-    return ok;
+    FontColorDialog dialog(parent);
+    dialog.SetChoice(Font, Color);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Font = dialog.ChosenFont();
+    Color = dialog.ChosenColor();
+    return true;
 }

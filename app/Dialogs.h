@@ -10,9 +10,16 @@
 
 class QWidget;
 
+class QFileDialog;
+
 // Converts a filter text of the form "label|pattern|label|pattern" to Qt's
 // ";;"-separated form. "*.*" stands for every file.
 QString QtFilterText(const QString &pipeFilter);
+
+// Sets up an open or save dialog: title, folder, filters (listed by their
+// labels alone, as given) and the selected filter, counted from 1.
+void SetUpFileDialog(QFileDialog &dialog, const QString &title, const QString &dir,
+                     const QString &pipeFilter, int filterIndex);
 
 class TOpenDialog {
 public:
@@ -41,9 +48,12 @@ public:
     bool Execute(QWidget *parent);
 };
 
+// The font dialog: face, size, style, effects and the text colour, as a
+// stored colour value (0x00BBGGRR, or a negative system colour).
 class TFontDialog {
 public:
     QFont Font;
+    int Color = int(0x80000008u);
     std::function<bool(TFontDialog &)> Answer;
 
     bool Execute(QWidget *parent);

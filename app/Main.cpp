@@ -3,7 +3,9 @@
 #include "FileDrop.h"
 #include "MenuGlyphs.h"
 #include "MessageBoxes.h"
+#include "ProgramTexts.h"
 #include "SettingsStore.h"
+#include "VerdictMarks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +46,7 @@ QFont WindowFont()
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
+    InstallProgramTexts();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Sumcrow"));
     setFont(WindowFont());
@@ -137,6 +140,7 @@ void TForm1::BuildPanel()
     Result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(Result, 1);
+    ResultMarks = new VerdictMarks(Result);
 
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -20,6 +20,7 @@ class QProgressBar;
 class QStatusBar;
 class SettingsStore;
 class TFileDrop;
+class VerdictMarks;
 
 class TForm1 : public QMainWindow, public DigestHost {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     QAction *MSFV_Check = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     QAction *MShowPath = nullptr;
+    VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
     // What the other parts of the program share while it runs.
     QString StartupDir;
@@ -129,8 +131,6 @@ private:
     void FormClose();
     void StatusBar1DrawPanel(const QRect &rect);
     void SetRunFrame(bool run);
-    void RunEntry(const std::function<void()> &entry);
-    void DigestEntry(const QString &path, bool md5);
     void VerifyCheckFile(const QString &path, bool sfv);
     void SetCaptionFor(const QString &path);
     void PaneUpdated();

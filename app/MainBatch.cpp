@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "CheckFile.h"
+#include "Elide.h"
 #include "FileDigestJob.h"
 #include "FileDrop.h"
 #include "MessageBoxes.h"
@@ -134,7 +135,7 @@ void TForm1::SetRunFrame(bool run)
 
 void TForm1::SetCaptionFor(const QString &path)
 {
-    setWindowTitle(QStringLiteral("Sumcrow - ") + ExtractFileName(path));
+    setWindowTitle(QStringLiteral("Sumcrow - ") + ElideMiddle(ExtractFileName(path)));
 }
 
 // After each file: the new line and the reset progress go on screen, through

@@ -3,11 +3,10 @@
 
 #include "MessageBoxes.h"
 #include "ResultText.h"
+#include "SaveFile.h"
 #include "SettingsStore.h"
 
 #include <QAction>
-#include <QFile>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 
 void TForm1::MSaveAsClick()
@@ -23,18 +22,7 @@ void TForm1::MSaveAsClick()
         if (!SaveDialog1.Execute(this))
             return;
 
-        const QString path = SaveDialog1.FileName;
-        const QByteArray bytes = EncodeResultFile(PaneLines(Result->toPlainText()));
-        QFile file(path);
-        if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw AppError(QStringLiteral("Cannot create file %1").arg(path));
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            file.close();
-            throw AppError(QStringLiteral("Stream write error"));
-        }
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw AppError(QStringLiteral("Stream write error"));
+        SaveFileWhole(SaveDialog1.FileName, EncodeResultFile(PaneLines(Result->toPlainText())));
     });
 }
 
@@ -84,10 +72,11 @@ void TForm1::MFontsClick()
         if (running)
             return;
         SettingsStore store;
-        FontDialog1.Font = ResultFont.Font;
+        FontDialog1.Font = ResultFont.Drawn();
+        FontDialog1.Color = ResultFont.Color;
         if (!FontDialog1.Execute(this))
             return;
-        ResultFont.TakeChosen(FontDialog1.Font);
+        ResultFont.TakeChosen(FontDialog1.Font, FontDialog1.Color);
         ApplyResultFont();
         StoreFont(store);
     });

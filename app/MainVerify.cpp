@@ -6,6 +6,7 @@
 #include "FileDigestJob.h"
 #include "MessageBoxes.h"
 #include "ResultText.h"
+#include "VerdictMarks.h"
 
 #include <QAction>
 #include <QFile>
@@ -54,16 +55,27 @@ void TForm1::VerifyCheckFile(const QString &path, bool sfv)
         }
     }
 
+    // A check file without entries is no pass: an empty or cut-off download
+    // of one would otherwise read as "all files intact".
+    if (expected.isEmpty()) {
+        ShowMessageBox(QStringLiteral("檢查結果報告"), QStringLiteral("檢查檔中沒有列出任何檔案"),
+                       BoxIcon::Information);
+        return;
+    }
+
     // The lines the jobs appended are the last ones of the pane, in order.
+    // Each is marked with its verdict as it is compared.
     ShowProgress();
     bool allMatched = true;
     const QTextDocument *pane = Result->document();
     const int first = pane->blockCount() - int(expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        const QString computed = ReadBackDigest(pane->findBlockByNumber(first + i).text());
-        if (!DigestsMatch(computed, expected.at(i)))
+        const Verdict verdict = JudgeEntry(pane->findBlockByNumber(first + i).text(), expected.at(i));
+        ResultMarks->Mark(first + i, verdict, expected.at(i));
+        if (verdict != Verdict::Match)
             allMatched = false;
     }
+    ResultMarks->Show();
     if (allMatched)
         ShowMessageBox(QStringLiteral("檢查結果報告"), QStringLiteral("完成檢查, 完全吻合"),
                        BoxIcon::Information);

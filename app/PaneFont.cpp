@@ -1,5 +1,6 @@
 #include "PaneFont.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -52,17 +53,27 @@ void PaneFont::SetName(const QString &name)
         Font.setFamily(name.left(31));
 }
 
-void PaneFont::TakeChosen(const QFont &chosen)
+QFont PaneFont::Drawn() const
 {
+    QFont drawn = Font;
+    drawn.setFamily(QFontInfo(Font).family());
+    drawn.setPointSize(Size());
+    return drawn;
+}
+
+void PaneFont::TakeChosen(const QFont &chosen, int color)
+{
+    const QString name = Font.family();
+    const bool sameFace = chosen.family() == QFontInfo(Font).family();
     const int height = chosen.pixelSize() > 0
         ? -chosen.pixelSize()
         : -RoundHalfAway(chosen.pointSizeF() * ScreenPpi() / 72.0);
     Font = chosen;
+    if (sameFace)
+        Font.setFamily(name);
     SetHeight(height);
-    if (chosen.fixedPitch())
-        Pitch = 2;
-    else if (Pitch == 2)
-        Pitch = 0;
+    Color = color;
+    Pitch = QFontInfo(Font).fixedPitch() ? 2 : 1;
 }
 
 QColor PaneFont::TextColor(const QColor &windowText) const

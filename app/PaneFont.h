@@ -25,8 +25,12 @@ public:
     int Size() const;      // points, through the screen's pixels per inch
     void SetSize(int size);
     void SetName(const QString &name);
-    // Takes face, size and style from a font chosen in the font dialog.
-    void TakeChosen(const QFont &chosen);
+    // The font as it is really drawn: the face Qt found for the name (for
+    // "新細明體", its substitute), at the same size and style.
+    QFont Drawn() const;
+    // Takes face, size, style and colour from the font dialog. A face left as
+    // it was drawn keeps its name; the pitch is that of the face now drawn.
+    void TakeChosen(const QFont &chosen, int color);
     QColor TextColor(const QColor &windowText) const;
 
     static double ScreenPpi();

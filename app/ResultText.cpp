@@ -151,8 +151,12 @@ std::optional<QByteArray> EncodeBig5(const QString &text)
 
 QString DecodeCheckFileText(const QByteArray &bytes)
 {
-    if (bytes.startsWith(Utf8Bom))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    if (bytes.startsWith(Utf8Bom)) {
+        // Only the one mark is dropped: a second one right behind it is text
+        // (QString::fromUtf8 would drop it too).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(bytes).sliced(3));
+    }
     if (std::optional<QString> text = StrictUtf8(bytes))
         return *text;
     return DecodeBig5(bytes);

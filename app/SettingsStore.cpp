@@ -4,8 +4,28 @@
 
 const QString SettingsStore::KeyPath = QStringLiteral("Software\\Marrowfieldlabs\\Sumcrow");
 
+namespace {
+
+const QString Organization = QStringLiteral("Marrowfieldlabs");
+const QString Application = QStringLiteral("Sumcrow");
+const QString LastDirName = QStringLiteral("LastDir");
+
+} // namespace
+
+SettingsStore::RepairIfBroken::RepairIfBroken()
+{
+    QSettings broken(Organization, Application);
+    if (broken.status() != QSettings::FormatError)
+        return;
+    const QVariant lastDir = broken.value(LastDirName);
+    broken.clear();
+    if (lastDir.typeId() == QMetaType::QString)
+        broken.setValue(LastDirName, lastDir);
+    broken.sync();
+}
+
 SettingsStore::SettingsStore()
-    : settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"))
+    : settings(Organization, Application)
 {
 }
 

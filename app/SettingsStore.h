@@ -25,7 +25,15 @@ public:
     static const QString KeyPath;
 
 private:
+    // A settings file with a syntax error (a hand edit gone wrong) is taken
+    // as a store of another layout: emptied, so that the defaults are written
+    // without error, with "LastDir" kept when it can still be read.
+    struct RepairIfBroken {
+        RepairIfBroken();
+    };
+
     static QString Name(const QString &section, const QString &ident);
+    RepairIfBroken repair; // before settings: it runs first
     QSettings settings;
 };
 

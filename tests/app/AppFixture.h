@@ -80,6 +80,15 @@ public:
     static void Drop(TForm1 &form, const QStringList &files) { form.RunDroppedFiles(files); }
 };
 
+// A list of texts written as plain string literals.
+inline QStringList Names(std::initializer_list<const char *> names)
+{
+    QStringList list;
+    for (const char *name : names)
+        list << QString::fromUtf8(name);
+    return list;
+}
+
 inline QString Md5Hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());

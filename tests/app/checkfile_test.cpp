@@ -2,6 +2,7 @@
 // files split by position, the digest read back from the digest job's lines,
 // the comparison, and where each entry's file is looked for.
 #include "CheckFile.h"
+#include "Elide.h"
 #include "ResultText.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(CheckKind)
+Q_DECLARE_METATYPE(Verdict)
 
 namespace {
 
@@ -36,6 +38,10 @@ private slots:
     void entryPath();
     void checkFileKind_data();
     void checkFileKind();
+    void judgeEntry_data();
+    void judgeEntry();
+    void elideMiddle_data();
+    void elideMiddle();
 };
 
 void CheckFileTest::removeCommentAndBlankLines_data()
@@ -331,6 +337,62 @@ void CheckFileTest::checkFileKind()
     QFETCH(int, kind);
     const std::optional<CheckKind> got = CheckFileKind(selection);
     QCOMPARE(got ? int(*got) : -1, kind);
+}
+
+// The verdict goes by the line alone, whatever the checksum's name and length.
+void CheckFileTest::judgeEntry_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<Verdict>("verdict");
+
+    const QString md5 = Md5Empty();
+    const QString sha = QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
+    QTest::newRow("md5 match, lower-case record")
+        << u"MD5 (a.bin) = "_qs + md5 << md5.toLower() << Verdict::Match;
+    QTest::newRow("crc differs") << u"SFV (a.bin) = 0000ABCD"_qs << u"0000abce"_qs << Verdict::Differs;
+    QTest::newRow("another checksum matches")
+        << u"SHA256 (a.bin) = "_qs + sha << sha.toLower() << Verdict::Match;
+    QTest::newRow("another checksum differs")
+        << u"SHA256 (a.bin) = "_qs + sha << md5 << Verdict::Differs;
+    QTest::newRow("record with a trailing space differs")
+        << u"SFV (a.bin) = 0000ABCD"_qs << u"0000ABCD "_qs << Verdict::Differs;
+    QTest::newRow("cannot be opened")
+        << u"檔案(/x/gone.bin)無法開啟，可能不存在或為目錄"_qs << md5 << Verdict::Unreadable;
+    QTest::newRow("aborted") << u"MD5 (a.bin) ==> 計算中斷 "_qs << md5 << Verdict::Unreadable;
+    QTest::newRow("read error") << u"SHA256 (a.bin) ==> 讀取錯誤 "_qs << sha << Verdict::Unreadable;
+    QTest::newRow("name with ')' fails the read-back but was digested")
+        << u"MD5 (a).bin) = "_qs + md5 << md5 << Verdict::Differs;
+}
+
+void CheckFileTest::judgeEntry()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QFETCH(Verdict, verdict);
+    QCOMPARE(JudgeEntry(line, expected), verdict);
+}
+
+void CheckFileTest::elideMiddle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("elided");
+
+    QTest::newRow("short stays") << u"abc"_qs << 3 << u"abc"_qs;
+    QTest::newRow("middle goes") << u"abcdefgh"_qs << 5 << u"ab…gh"_qs;
+    QTest::newRow("odd room") << u"abcdefgh"_qs << 6 << u"abc…gh"_qs;
+    // U+1F600 is a surrogate pair: never cut in half.
+    QTest::newRow("pair at the cut") << u"a\U0001F600bcdef\U0001F600g"_qs << 5 << u"a…g"_qs;
+}
+
+void CheckFileTest::elideMiddle()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, elided);
+    QCOMPARE(ElideMiddle(text, max), elided);
+    QVERIFY(ElideMiddle(QString(16 << 20, u'x')).size() <= MaxShownChars);
 }
 
 QTEST_APPLESS_MAIN(CheckFileTest)

@@ -1,8 +1,11 @@
 // Commands on the result pane: the bytes of a saved file, a save that cannot
 // be made, clearing, and the mode marks.
 #include "AppFixture.h"
+#include "SaveFile.h"
 
 #include <QAction>
+
+#include <unistd.h>
 
 class PaneTest : public QObject {
     Q_OBJECT
@@ -70,6 +73,81 @@ private slots:
         QCOMPARE(fx.boxes.first().caption, QStringLiteral("Sumcrow"));
         QCOMPARE(fx.boxes.first().text, QStringLiteral("Cannot create file %1").arg(path));
         QCOMPARE(form->Result->toPlainText(), QStringLiteral("keep me"));
+    }
+
+    // A save that fails part-way (a full disk) reports it and leaves the old
+    // file as it was, with no half-written file and no leftover beside it.
+    void aWriteThatFailsPartWayKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("failAfter");
+        QTest::newRow("nothing written") << 0;
+        QTest::newRow("after 10 bytes") << 10;
+        QTest::newRow("all but the last byte") << -1;
+    }
+
+    void aWriteThatFailsPartWayKeepsTheOldFile()
+    {
+        QFETCH(int, failAfter);
+        AppFixture fx;
+        const QByteArray old = "the results saved yesterday\r\n";
+        const QString path = fx.Write(QStringLiteral("results.txt"), old);
+        auto form = AppFixture::NewForm();
+        form->Result->setPlainText(QStringLiteral("MD5 (a.iso) = D41D8CD98F00B204E9800998ECF8427E\nSFV (b.iso) = 00000000"));
+        form->SaveDialog1.Answer = [&](TSaveDialog &d) { d.FileName = path; return true; };
+        SaveWriter = [failAfter](QIODevice &file, const QByteArray &bytes) -> qint64 {
+            const qsizetype n = failAfter >= 0 ? failAfter : bytes.size() - 1;
+            return file.write(bytes.left(n)) < 0 ? -1 : n;
+        };
+        form->MSaveAs->trigger();
+        SaveWriter = nullptr;
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().caption, QStringLiteral("Sumcrow"));
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("Stream write error"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(fx.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("results.txt")});
+    }
+
+    // Where nothing can be created beside the old file, the old file is not
+    // written over either.
+    void aFolderThatTakesNoNewFileKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("procFs");
+        QTest::newRow("read-only folder") << false;
+        QTest::newRow("folder that takes no files, for every user") << true;
+    }
+
+    void aFolderThatTakesNoNewFileKeepsTheOldFile()
+    {
+        QFETCH(bool, procFs);
+        AppFixture fx;
+        QString path;
+        QByteArray old;
+        const QString folder = fx.dir.filePath(QStringLiteral("locked"));
+        if (procFs) {
+            path = QStringLiteral("/proc/self/comm");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            old = file.readAll();
+        } else {
+            if (geteuid() == 0)
+                QSKIP("permissions do not bind the super-user; the other row covers it");
+            old = "old";
+            path = fx.Write(QStringLiteral("locked/results.txt"), old);
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        auto form = AppFixture::NewForm();
+        form->Result->setPlainText(QStringLiteral("new"));
+        form->SaveDialog1.Answer = [&](TSaveDialog &d) { d.FileName = path; return true; };
+        form->MSaveAs->trigger();
+        if (!procFs)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("Cannot create file %1").arg(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
     }
 
     void saveDialogStartsInTheStoredFolder()

@@ -42,6 +42,8 @@ void ResultTextTest::decode_data()
     QTest::newRow("utf-8 with byte-order mark")
         << QByteArray::fromHex("efbbbfe4b8ade696872e69736f") << QStringLiteral("中文.iso");
     QTest::newRow("byte-order mark only") << QByteArray::fromHex("efbbbf") << QString();
+    QTest::newRow("two byte-order marks lose only one")
+        << QByteArray::fromHex("efbbbfefbbbf61") << QString(QChar(0xFEFF) + u'a');
     QTest::newRow("byte-order mark, then invalid utf-8 stays utf-8")
         << QByteArray::fromHex("efbbbf61ff62") << QString(u'a' + fffd + u'b');
     QTest::newRow("big5") << QByteArray::fromHex("a4a4a4e52e69736f") << QStringLiteral("中文.iso");

@@ -5,6 +5,7 @@
 #include "PaneFont.h"
 
 #include <QAction>
+#include <QFontInfo>
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -103,6 +104,134 @@ private slots:
             got = QString::number(form->ResultFont.Charset);
         QCOMPARE(got, expected);
         QVERIFY(fx.boxes.isEmpty());
+    }
+
+    // A hand edit that broke the file's syntax: read as a store of another
+    // layout, without a false error, keeping the last folder.
+    void aFileWithASyntaxErrorGetsTheDefaults()
+    {
+        AppFixture fx;
+        {
+            QFile file(AppFixture::SettingsPath());
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nClearScreenEveryTime=true\nLastDir=/data/images/\nResultShowPath=false\n"
+                       "Version=Version 0.14\n\n[Font\nName=Courier\n");
+        }
+        auto form = AppFixture::NewForm();
+        QVERIFY(fx.boxes.isEmpty());
+        QCOMPARE(form->LastDir, QStringLiteral("/data/images/"));
+        QVERIFY(!form->ClearScreenEveryTime && !form->MClearScreen->isChecked());
+        QVERIFY(form->ShowPath && form->MShowPath->isChecked());
+        const QSettings settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"));
+        QCOMPARE(settings.status(), QSettings::NoError);
+        QCOMPARE(settings.value(QStringLiteral("Version")).toString(), QStringLiteral("Version 0.14"));
+        QCOMPARE(settings.value(QStringLiteral("Font/Name")).toString(), QStringLiteral("新細明體"));
+        QCOMPARE(settings.value(QStringLiteral("LastDir")).toString(), QStringLiteral("/data/images/"));
+        form->MClearScreen->trigger();
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void aFolderWithACommaComesBackWhole()
+    {
+        AppFixture fx;
+        const QString file = fx.Write(QStringLiteral("a, b/x.bin"), "x");
+        {
+            auto form = AppFixture::NewForm();
+            form->OpenDialog1.Answer = [&](TOpenDialog &d) { d.Files = {file}; d.FileName = file; return true; };
+            form->MNew->trigger();
+        }
+        auto form = AppFixture::NewForm();
+        QCOMPARE(form->LastDir, fx.dir.filePath(QStringLiteral("a, b/")));
+        QString initial;
+        form->OpenDialog1.Answer = [&](TOpenDialog &d) { initial = d.InitialDir; return false; };
+        form->MNew->trigger();
+        QCOMPARE(initial, fx.dir.filePath(QStringLiteral("a, b/")));
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    // The colour chosen with the font: on screen at once, stored as a colour
+    // value with red in the low byte, and read back after a restart.
+    void fontColourIsShownStoredAndReadBack_data()
+    {
+        QTest::addColumn<int>("color");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("red") << 0x0000FF << "255" << "#ff0000";
+        QTest::newRow("navy") << 0x800000 << "8388608" << "#000080";
+        QTest::newRow("orange-ish") << 0x0040A0FF << "4235519" << "#ffa040";
+        QTest::newRow("system text colour kept") << int(0x80000008u) << "-2147483640" << "";
+    }
+
+    void fontColourIsShownStoredAndReadBack()
+    {
+        QFETCH(int, color);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        AppFixture fx;
+        {
+            auto form = AppFixture::NewForm();
+            const QString systemText = form->Result->palette().color(QPalette::Text).name();
+            if (shown.isEmpty())
+                shown = systemText;
+            int offered = 0;
+            form->FontDialog1.Answer = [&](TFontDialog &dialog) {
+                offered = dialog.Color;
+                dialog.Color = color;
+                return true;
+            };
+            form->MFonts->trigger();
+            QCOMPARE(offered, int(0x80000008u));
+            QCOMPARE(form->Result->palette().color(QPalette::Text).name(), shown);
+            QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Color")).toString(), stored);
+        }
+        auto form = AppFixture::NewForm();
+        QCOMPARE(form->Result->palette().color(QPalette::Text).name(), shown);
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    // The dialog opens on the face that is drawn ("新細明體" is no face of
+    // this system; Qt draws its substitute), and OK without a change keeps
+    // the stored name and the look of the pane.
+    void fontDialogOpensOnTheDrawnFace()
+    {
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        const QString drawn = QFontInfo(form->Result->font()).family();
+        QFont offered;
+        form->FontDialog1.Answer = [&](TFontDialog &dialog) {
+            offered = dialog.Font;
+            return true;
+        };
+        form->MFonts->trigger();
+        QCOMPARE(offered.family(), drawn);
+        QCOMPARE(offered.pointSize(), 12);
+        QVERIFY(!offered.italic() && !offered.bold());
+        QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Name")).toString(), QStringLiteral("新細明體"));
+        QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Height")).toString(), QStringLiteral("-16"));
+        QCOMPARE(QFontInfo(form->Result->font()).family(), drawn);
+    }
+
+    void pitchIsThatOfTheChosenFace_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("pitch");
+        QTest::newRow("fixed") << "DejaVu Sans Mono" << "2";
+        QTest::newRow("variable") << "DejaVu Serif" << "1";
+    }
+
+    void pitchIsThatOfTheChosenFace()
+    {
+        QFETCH(QString, face);
+        QFETCH(QString, pitch);
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        form->FontDialog1.Answer = [&](TFontDialog &dialog) {
+            dialog.Font = QFont(face, 12);
+            return true;
+        };
+        form->MFonts->trigger();
+        QCOMPARE(AppFixture::Stored(QStringLiteral("Font/Pitch")).toString(), pitch);
     }
 
     void togglesAreStoredAtOnceAndReadBackAfterARestart()

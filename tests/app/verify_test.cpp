@@ -24,13 +24,14 @@ class VerifyTest : public QObject {
     Q_OBJECT
 
     const QString Match = QStringLiteral("完成檢查, 完全吻合");
+    const QString NoEntries = QStringLiteral("檢查檔中沒有列出任何檔案");
 
 private slots:
     void checkFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("matched");
+        QTest::addColumn<QString>("box"); // the summary box's text; empty for none
         QTest::addColumn<int>("lines");
 
         const QByteArray a = "alpha", b = "bravo";
@@ -39,44 +40,46 @@ private slots:
 
         QTest::newRow("sfv with comment and blank line, lower-case digits")
             << "list.sfv" << QByteArray("; made by hand\r\n\r\na.bin " + crcA + "\r\nsub/b.bin " + crcB + "\r\n")
-            << true << 2;
+            << Match << 2;
         QTest::newRow("sfv name with a backslash folder")
-            << "list.SFV" << QByteArray("sub\\b.bin " + crcB + "\n") << true << 1;
+            << "list.SFV" << QByteArray("sub\\b.bin " + crcB + "\n") << Match << 1;
         QTest::newRow("sfv name with a space is cut and fails")
-            << "list.sfv" << QByteArray("a b.bin " + crcA + "\n") << false << 1;
+            << "list.sfv" << QByteArray("a b.bin " + crcA + "\n") << QString() << 1;
         QTest::newRow("sfv trailing space after the digest fails")
-            << "list.sfv" << QByteArray("a.bin " + crcA + " \n") << false << 1;
+            << "list.sfv" << QByteArray("a.bin " + crcA + " \n") << QString() << 1;
         QTest::newRow("sfv wrong entry among several")
             << "list.sfv" << QByteArray("a.bin " + crcA + "\nsub/b.bin 00000000\na.bin " + crcA + "\n")
-            << false << 3;
+            << QString() << 3;
         QTest::newRow("sfv missing file")
-            << "list.sfv" << QByteArray("a.bin " + crcA + "\nnothere.bin " + crcA + "\n") << false << 2;
+            << "list.sfv" << QByteArray("a.bin " + crcA + "\nnothere.bin " + crcA + "\n") << QString() << 2;
         QTest::newRow("md5 in the job's own form, lower case")
-            << "list.md5" << QByteArray("MD5 (a.bin) = " + md5A + "\r\n") << true << 1;
+            << "list.md5" << QByteArray("MD5 (a.bin) = " + md5A + "\r\n") << Match << 1;
         QTest::newRow("md5 lone CR line breaks")
             << "list.Md5" << QByteArray("MD5 (a.bin) = " + md5A + "\rMD5 (sub/b.bin) = " + md5B + "\r")
-            << true << 2;
+            << Match << 2;
         QTest::newRow("md5 digest-first form has no name")
-            << "list.md5" << QByteArray(md5A + "  a.bin\n") << false << 1;
+            << "list.md5" << QByteArray(md5A + "  a.bin\n") << QString() << 1;
         QTest::newRow("md5 name with ')' fails")
-            << "list.md5" << QByteArray("MD5 (a).bin) = " + md5A + "\n") << false << 1;
+            << "list.md5" << QByteArray("MD5 (a).bin) = " + md5A + "\n") << QString() << 1;
+        // No entries is no pass: an empty or cut-off check file says so.
         QTest::newRow("only comments and blank lines")
-            << "list.md5" << QByteArray(";nothing\n\n;here\n") << true << 0;
+            << "list.md5" << QByteArray(";nothing\n\n;here\n") << NoEntries << 0;
+        QTest::newRow("empty check file") << "list.sfv" << QByteArray() << NoEntries << 0;
         QTest::newRow("Big5 names")
             << "list.sfv" << QByteArray(Big5Data + ".bin " + Crc("big5") .toLatin1() + "\r\n" + Big5Test
                                         + ".bin " + Crc("test").toLatin1() + "\r\n")
-            << true << 2;
+            << Match << 2;
         QTest::newRow("UTF-8 names with a byte-order mark")
             << "list.md5" << QByteArray("\xEF\xBB\xBFMD5 (" + QStringLiteral("資料.bin").toUtf8() + ") = "
                                         + Md5Hex("big5").toLatin1() + "\n")
-            << true << 1;
+            << Match << 1;
     }
 
     void checkFiles()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        QFETCH(bool, matched);
+        QFETCH(QString, box);
         QFETCH(int, lines);
         AppFixture fx;
         fx.Write(QStringLiteral("a.bin"), "alpha");
@@ -93,10 +96,10 @@ private slots:
 
         QCOMPARE(AppFixture::Lines(*form).size(), 1 + lines);
         QCOMPARE(AppFixture::Lines(*form).first(), QStringLiteral("earlier line"));
-        QCOMPARE(fx.boxes.size(), matched ? 1 : 0);
-        if (matched) {
+        QCOMPARE(fx.boxes.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty()) {
             QCOMPARE(fx.boxes.first().caption, QStringLiteral("檢查結果報告"));
-            QCOMPARE(fx.boxes.first().text, Match);
+            QCOMPARE(fx.boxes.first().text, box);
             QCOMPARE(fx.boxes.first().icon, BoxIcon::Information);
         }
         QCOMPARE(form->MSFV_Check->isChecked(), sfv);
@@ -136,6 +139,21 @@ private slots:
         QVERIFY(!form->MStop->isVisible());
         QVERIFY(form->FileDrop1 != nullptr);
         QVERIFY(form->MMD5_Check->isChecked()); // the mode was switched first
+    }
+
+    // X ends the connection on a request longer than its limit; a caption
+    // holding a whole long name would take the program down with it.
+    void aVeryLongNameGivesAShortCaption()
+    {
+        AppFixture fx;
+        const QByteArray name(1 << 20, 'n');
+        const QString check = fx.Write(QStringLiteral("list.sfv"), name + " 00000000\n");
+        auto form = AppFixture::NewForm();
+        AppFixture::Drop(*form, {check});
+        QVERIFY(form->windowTitle().startsWith(QStringLiteral("Sumcrow - nnnn")));
+        QVERIFY(form->windowTitle().size() <= 300);
+        QCOMPARE(AppFixture::Lines(*form).size(), 1);
+        QVERIFY(AppFixture::Lines(*form).first().contains(QString::fromLatin1(name)));
     }
 
     void closingDuringAVerificationStopsAfterTheCurrentEntry()

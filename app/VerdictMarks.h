@@ -1,0 +1,60 @@
+// The marks a verification puts on the result pane's lines: a background per
+// verdict (match, differs, could not be digested), drawn as extra selections
+// of the pane. They are presentation only: the pane's text, what is saved,
+// copied or read back never holds them. Each mark keeps to its line while the
+// user edits the pane, and goes when its line's text is removed or the pane is
+// emptied.
+#pragma once
+
+#include "CheckFile.h"
+
+#include <QObject>
+#include <QString>
+#include <QTextCursor>
+#include <QVector>
+
+#include <optional>
+
+class QPalette;
+class QPlainTextEdit;
+
+class VerdictMarks : public QObject {
+    Q_OBJECT
+
+public:
+    explicit VerdictMarks(QPlainTextEdit *pane);
+
+    // Marks line `line` (0-based) of the pane, a line not marked yet;
+    // recorded is the digest the check file gave, shown in a mismatch's
+    // tooltip. The mark shows once Show() is called, so that a long
+    // verification sets the pane's marks once.
+    void Mark(int line, Verdict verdict, const QString &recorded);
+    void Show();
+
+    // The verdict marked on a line, if any.
+    std::optional<Verdict> VerdictOn(int line) const;
+    // What a marked line's tooltip says; empty for an unmarked line.
+    QString ToolTipFor(int line) const;
+
+    // The background of a line with this verdict on a pane of this palette: a
+    // tint of the pane's base colour. Blue, orange and grey-violet stay apart
+    // for red-green colour blindness, and the tints are light on a light pane
+    // and dark on a dark one, so the text stays readable.
+    static QColor Background(Verdict verdict, const QPalette &palette);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Entry {
+        QTextCursor line; // selects the line's text; follows edits
+        Verdict verdict;
+        QString recorded;
+    };
+    const Entry *EntryOn(int line) const;
+    void Prune();
+
+    QPlainTextEdit *pane;
+    QVector<Entry> entries;
+    int blockCount = 1; // the pane's line count at the last change
+};
