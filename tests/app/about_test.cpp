@@ -228,13 +228,18 @@ void AboutTest::centredOverMainWindowAndModal()
     bool blocked = false;
     WhenShown([&](TForm3 *b) {
         offset = b->frameGeometry().center() - main.frameGeometry().center();
-        blocked = QApplication::activeModalWidget() == b && !main.isActiveWindow();
+        // Activation moves to the box through the window system's own
+        // events, which may still be on their way when it is first seen.
+        blocked = QTest::qWaitFor([&] {
+            return QApplication::activeModalWidget() == b && !main.isActiveWindow();
+        }, 10000);
         b->Button1->click();
     });
     TForm3::ShowAbout(&main);
     QVERIFY2(offset.manhattanLength() <= 1, qPrintable(QStringLiteral("off by %1,%2")
                                                           .arg(offset.x()).arg(offset.y())));
-    QVERIFY(blocked);
+    QVERIFY2(blocked, "waited 10 s for the about box to be the active modal window "
+                      "and the main window to be inactive");
 }
 
 void AboutTest::nextShowingIsUsedOnce()

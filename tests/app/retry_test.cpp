@@ -122,13 +122,18 @@ void RetryTest::centredOverMainWindow()
     bool blocked = false;
     WhenShown([&](TForm2 *d) {
         offset = d->frameGeometry().center() - main.frameGeometry().center();
-        blocked = QApplication::activeModalWidget() == d && !main.isActiveWindow();
+        // Activation moves to the dialog through the window system's own
+        // events, which may still be on their way when it is first seen.
+        blocked = QTest::qWaitFor([&] {
+            return QApplication::activeModalWidget() == d && !main.isActiveWindow();
+        }, 10000);
         d->BitBtn1->click();
     });
     TForm2::AskAbort(child);
     QVERIFY2(offset.manhattanLength() <= 1, qPrintable(QStringLiteral("off by %1,%2")
                                                           .arg(offset.x()).arg(offset.y())));
-    QVERIFY(blocked);
+    QVERIFY2(blocked, "waited 10 s for the pause dialog to be the active modal window "
+                      "and the main window to be inactive");
 }
 
 void RetryTest::centredOnScreenWithoutWindow()

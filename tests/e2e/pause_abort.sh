@@ -12,20 +12,9 @@ source "$(dirname "$0")/session.sh"
 # A sparse file: reading it takes tens of seconds, storing it nothing.
 truncate -s 16G "$files/long.iso"
 
-# Presses Alt+S in the main window until the pause dialog shows; the 暫停
-# item is on the menu bar only while the run lasts.
-pause() {
-  local tries=0
-  while ! has_window '^暫停中$'; do
-    alive
-    tries=$((tries + 1))
-    [ "$tries" -le $((timeout * 2)) ] || fail "Alt+S opened no pause dialog within ${timeout}s"
-    xdotool windowfocus --sync "$main"
-    keys alt+s
-    sleep 0.5
-  done
-  window '^暫停中$' >/dev/null
-}
+# Opens the pause dialog with Alt+S in the main window; the 暫停 item is on
+# the menu bar only while the run lasts.
+pause() { press_until '^暫停中$' alt+s; }
 
 start
 step "1. Ctrl+N with a long file, pause, go on"

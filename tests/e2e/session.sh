@@ -5,7 +5,7 @@
 # (with a screenshot and the program's output) is kept.
 # Expects: $program (the sumcrow binary) and $name (the script's name).
 
-[ -n "${DISPLAY:-}" ] || { echo "$name: no X display; run under xvfb-run -a" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "$name: no X display; run through tests/run_with_display.sh" >&2; exit 1; }
 for tool in xdotool import md5sum iconv; do
   command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
@@ -99,20 +99,35 @@ choose() {
   poll "the open dialog to close" eval "! has_window '^選取映像檔位置$'"
 }
 
+# Presses the keys in the main window until a window named like the pattern
+# shows, for at most $timeout seconds: for keys whose menu item is off for a
+# while (Ctrl+S during a run, Alt+S before it). Each press is given a few
+# seconds to open the window before the next; a press that reaches the main
+# window once the modal window is up is refused there. A window named like
+# the optional third pattern must not show meanwhile.
+press_until() {
+  local pattern=$1 keys=$2 forbidden=${3:-}
+  local deadline=$((SECONDS + timeout)) settle
+  while ! has_window "$pattern"; do
+    alive
+    if [ -n "$forbidden" ] && has_window "$forbidden"; then
+      fail "a window '$forbidden' is shown where $keys was to open '$pattern'"
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "$keys opened no window '$pattern' within ${timeout}s"
+    xdotool windowfocus --sync "$main"
+    keys "$keys"
+    for ((settle = 0; settle < 30; settle++)); do
+      has_window "$pattern" && break
+      sleep 0.1
+    done
+  done
+  window "$pattern" >/dev/null
+}
+
 # Saves the pane with Ctrl+S to the given full path. The menus are off while
 # a run lasts, so the save dialog appearing also says that the run has ended.
 save_pane() {
-  local tries=0
-  while ! has_window '^另存新檔$'; do
-    alive
-    has_window '^檢查結果報告$' && fail "the summary box is shown where the save dialog was expected"
-    tries=$((tries + 1))
-    [ "$tries" -le $((timeout * 2)) ] || fail "Ctrl+S opened no save dialog within ${timeout}s"
-    xdotool windowfocus --sync "$main"
-    keys ctrl+s
-    sleep 0.5
-  done
-  window '^另存新檔$' >/dev/null
+  press_until '^另存新檔$' ctrl+s '^檢查結果報告$'
   xdotool type --delay 20 "$1"
   keys Return
   poll "the save dialog to close" eval "! has_window '^另存新檔$'"

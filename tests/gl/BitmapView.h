@@ -3,6 +3,7 @@
 // camera, and OpenGL feedback mode to see exactly what a call drew.
 #pragma once
 
+#include "MissingContext.h"
 #include "OpenGLVCL.h"
 
 #include <QtTest>
@@ -10,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-// Under CI the tests run on an X server where a context can always be made,
-// so a missing context is a failure there; elsewhere the test is skipped.
+// A missing context fails the test where one is always to be had, and skips
+// it elsewhere.
 #define REQUIRE_GL(view)                                                                        \
     do {                                                                                        \
         if (!(view)->GLReady || !(view)->MakeCurrent()) {                                       \
-            if (qgetenv("CI") == "true")                                                        \
+            if (MissingContextFails())                                                          \
                 QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view)->LastErrorText)); \
             QSKIP("No OpenGL context on this display");                                         \
         }                                                                                       \

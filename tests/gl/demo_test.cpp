@@ -1,6 +1,7 @@
 // The demo's form: each timer frame is presented once, by the frame's own
 // Swap, and a scene drawn outside a timer frame is presented by the demo.
 #include "DemoForm.h"
+#include "MissingContext.h"
 
 #include <QtTest>
 
@@ -15,7 +16,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         if (!form.Start()) {
-            if (qgetenv("CI") == "true")
+            if (MissingContextFails())
                 QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + form.FailureText()));
             QSKIP("No OpenGL context on this display");
         }

@@ -1,6 +1,8 @@
 // The 3D view's surface: set-up values, bitmap and window mode, viewport and
 // projection, presenting frames, the timer frame, repeated set-up and
-// release. Rendering needs an X display with OpenGL (run under xvfb-run).
+// release. Rendering needs an X display with OpenGL (ctest runs it
+// on an X server of its own).
+#include "MissingContext.h"
 #include "OpenGLVCL.h"
 
 #include <QFrame>
@@ -15,14 +17,14 @@
 #include <cmath>
 #include <memory>
 
-// Under CI a context can always be made, so a missing one fails there;
-// elsewhere the rendering test is skipped.
+// A missing context fails the rendering test where one is always to be had,
+// and skips it elsewhere.
 #define REQUIRE_CONTEXT(view)                                                                  \
     do {                                                                                       \
         if (!(view).GLReady) {                                                                 \
-            if (qgetenv("CI") == "true")                                                       \
+            if (MissingContextFails())                                                         \
                 QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view).LastErrorText)); \
-            QSKIP("No OpenGL context can be made here; run under xvfb-run");                   \
+            QSKIP("No OpenGL context can be made here; run through tests/run_with_display.sh"); \
         }                                                                                      \
     } while (false)
 
