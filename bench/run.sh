@@ -20,9 +20,12 @@
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
-# where sha256/openssl is the SHA-256 job on the 1 GiB file (processor time,
-# its reading included) over OpenSSL's EVP SHA-256 on 64 MiB in memory.
-# followed by whatever bench/gui_fields.sh prints, when that script exists.
+# where sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
+# (what the user waits for; its reader thread copies the file out of the page
+# cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
+# memory. The same job's processor-time figure, which also counts that copy,
+# is printed above. The line ends with whatever bench/gui_fields.sh prints,
+# when that script exists.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -92,6 +95,7 @@ measure() {
   done
   best_engine=$(printf '%s' "$engine_cpu" | max)
   best_job=$(printf '%s' "$job_cpu" | max)
+  best_job_wall=$(printf '%s' "$job_wall" | max)
   peak_rss=$(printf '%s' "$job_rss" | awk '$1 > m { m = $1 } END { print m }')
   printf '  %-6s engine %8s GB/s (wall %s)   digest %s\n' "$kind" "$best_engine" \
     "$(printf '%s' "$engine_wall" | max)" "$engine_digest"
@@ -109,7 +113,7 @@ measure crc32
 jobcrc32_engine=$best_engine
 JOBCRC32_GBS=$best_job
 measure sha256
-jobsha256=$best_job
+jobsha256=$best_job_wall
 export JOBMD5_GBS JOBCRC32_GBS BENCH_FILE BENCH_BUILD_DIR="$build"
 
 echo "== the 1 GiB file dropped from the page cache before each run: wall-clock GB/s, best of $repetitions"

@@ -22,6 +22,11 @@ constexpr int RefillChunks = RingChunks / 2;
 // otherwise map a megabyte and start a thread for each of them.
 constexpr size_t SpareChunks = RingChunks;
 constexpr int IdleReaders = 1;
+// Chunks the source reads itself, at most, before a reader thread takes over
+// even though nothing waits: a small file costs no hand-over, and a long one
+// has its reading done beside the job, on the other core, instead of in turn
+// with it.
+constexpr int InlineChunks = 2;
 
 // One file's reading. The chunks from `first` on, `full` of them, are ready
 // for the source; the one after them is being filled, `lengths` of it so far.
@@ -272,7 +277,10 @@ private:
                 if (ring->readerWaiting && RingChunks - ring->full >= RefillChunks)
                     ring->readerWake.notify_one();
             }
-            if (ring->full == 0 && !ring->ended && !ring->threaded) {
+            if (ring->full == 0 && !ring->ended && !ring->threaded && inlineChunks >= InlineChunks) {
+                startReader = ring->threaded = true;
+            } else if (ring->full == 0 && !ring->ended && !ring->threaded) {
+                ++inlineChunks;
                 const int slot = FillingSlot(*ring);
                 qint64 bytes = ring->lengths[slot];
                 const Fill outcome = FillChunk(*ring, ring->chunks[slot], bytes, true);
@@ -305,6 +313,7 @@ private:
     qint64 filled = 0;
     qint64 offset = 0;
     bool holding = false;
+    int inlineChunks = 0; // chunks read here, without a reader thread
 };
 
 } // namespace

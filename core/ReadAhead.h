@@ -34,11 +34,12 @@ public:
 // page-aligned chunks; memory stays the same whatever the file's size. `size`
 // is the length measured at opening.
 //
-// As long as the file's bytes are at hand, the source reads them itself when
-// the job asks, without waiting (a file in the page cache costs no thread and
-// no hand-over). From the first read that would wait on, a reader thread
-// reads the rest, a few chunks ahead of the job, and the source answers
-// NotReady while the next chunk has not arrived.
+// The first chunks of a file, as long as they are at hand, the source reads
+// itself when the job asks, without waiting (a small file in the page cache
+// costs no thread and no hand-over). From the first read that would wait on,
+// and for a long file from its third chunk on, a reader thread reads the
+// rest, a few chunks ahead of the job, so that reading and digesting overlap;
+// the source answers NotReady while the next chunk has not arrived.
 //
 // The source may be deleted at any time, also while a read is stuck: the
 // reader thread then stops after that read returns and deletes the reader
