@@ -58,11 +58,12 @@ struct Sha256Engine {
 // length, with an event pass between two slices, so that the window answers
 // within a few of them whatever the disk does.
 constexpr int WaitSliceMs = 20;
-// What AwaitBlock returns when an abort came while the read was outstanding.
-constexpr qint64 AbortedWhileWaiting = -3;
+// The job's own answer beside those of ByteSource::Next: the abort flag was
+// found set, while a block was awaited or after one arrived.
+constexpr qint64 Aborted = -3;
 
 // The next block, waited for while the window's events still run. Returns
-// its length, 0 at the end, -1 on a read error, or AbortedWhileWaiting. A
+// its length, 0 at the end, -1 on a read error, or Aborted. A
 // file measured empty is given a second slice to show that it is empty: an
 // empty file yields its result line even when the abort flag is set.
 qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, const unsigned char **block)
@@ -76,7 +77,7 @@ qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, const u
         host.ProcessMessages();
         ++slices;
         if (host.AbortRequested() && (source.Size() > 0 || source.Position() > 0 || slices > 1))
-            return AbortedWhileWaiting;
+            return Aborted;
     }
 }
 
@@ -142,20 +143,14 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
             got = -1;
         if (got == 0)
             break;
-        if (got == AbortedWhileWaiting) {
-            ResetProgress(host);
-            host.AppendResult(StopLine(tag, name, QStringLiteral("計算中斷")));
-            return;
+        if (got > 0) {
+            host.ProcessMessages();
+            if (host.AbortRequested())
+                got = Aborted;
         }
         if (got < 0) {
             ResetProgress(host);
-            host.AppendResult(StopLine(tag, name, QStringLiteral("讀取錯誤")));
-            return;
-        }
-        host.ProcessMessages();
-        if (host.AbortRequested()) {
-            ResetProgress(host);
-            host.AppendResult(StopLine(tag, name, QStringLiteral("計算中斷")));
+            host.AppendResult(StopLine(tag, name, got == Aborted ? QStringLiteral("計算中斷") : QStringLiteral("讀取錯誤")));
             return;
         }
         engine.Feed(block, got);

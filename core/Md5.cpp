@@ -3,6 +3,8 @@
 // than 64 bytes) in the context's buffer.
 #include "Md5.h"
 
+#include "HexText.h"
+
 #include <cstring>
 
 namespace {
@@ -167,11 +169,5 @@ void Md5Finish(unsigned char digest[16], Md5Context &context)
 
 std::string DigestToHex(const unsigned char digest[16])
 {
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string hex(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        hex[2 * i] = Digits[digest[i] >> 4];
-        hex[2 * i + 1] = Digits[digest[i] & 0xF];
-    }
-    return hex;
+    return BytesToHex(digest, 16);
 }

@@ -277,14 +277,15 @@ private:
                 if (ring->readerWaiting && RingChunks - ring->full >= RefillChunks)
                     ring->readerWake.notify_one();
             }
-            if (ring->full == 0 && !ring->ended && !ring->threaded && inlineChunks >= InlineChunks) {
-                startReader = ring->threaded = true;
-            } else if (ring->full == 0 && !ring->ended && !ring->threaded) {
-                ++inlineChunks;
-                const int slot = FillingSlot(*ring);
-                qint64 bytes = ring->lengths[slot];
-                const Fill outcome = FillChunk(*ring, ring->chunks[slot], bytes, true);
-                Publish(*ring, slot, bytes, outcome);
+            if (ring->full == 0 && !ring->ended && !ring->threaded) {
+                Fill outcome = Fill::WouldWait;
+                if (inlineChunks < InlineChunks) {
+                    ++inlineChunks;
+                    const int slot = FillingSlot(*ring);
+                    qint64 bytes = ring->lengths[slot];
+                    outcome = FillChunk(*ring, ring->chunks[slot], bytes, true);
+                    Publish(*ring, slot, bytes, outcome);
+                }
                 if (outcome == Fill::WouldWait)
                     startReader = ring->threaded = true;
                 else if (ring->ended)

@@ -1,5 +1,7 @@
 #include "Sha256.h"
 
+#include "HexText.h"
+
 #include <openssl/evp.h>
 
 #include <new>
@@ -52,11 +54,5 @@ void Sha256::Finish(unsigned char digest[DigestBytes])
 
 std::string Sha256ToHex(const unsigned char digest[Sha256::DigestBytes])
 {
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string text(2 * Sha256::DigestBytes, '0');
-    for (size_t i = 0; i < Sha256::DigestBytes; ++i) {
-        text[2 * i] = Digits[digest[i] >> 4];
-        text[2 * i + 1] = Digits[digest[i] & 0x0f];
-    }
-    return text;
+    return BytesToHex(digest, Sha256::DigestBytes);
 }
