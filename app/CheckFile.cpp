@@ -123,14 +123,14 @@ bool DigestsMatch(const QString &computed, const QString &expected)
     return IsHexDigest(computed) && UpperLetters(computed) == UpperLetters(expected);
 }
 
-// The digest job's lines without a digest: "檔案(name)無法開啟，可能不存在或為目錄"
-// when the file cannot be opened, and "TAG (name) ==> why " when a read fails
-// or the job is aborted.
-static bool IsNoDigestLine(const QString &line)
+DigestKind DigestKindOf(CheckKind kind)
 {
-    if (line.startsWith(QStringLiteral("檔案(")) && line.endsWith(QStringLiteral(")無法開啟，可能不存在或為目錄")))
-        return true;
-    return line.endsWith(QStringLiteral(") ==> 讀取錯誤 ")) || line.endsWith(QStringLiteral(") ==> 計算中斷 "));
+    switch (kind) {
+    case CheckKind::Sfv: return DigestKind::Crc32;
+    case CheckKind::Md5: return DigestKind::Md5;
+    case CheckKind::Sha256: return DigestKind::Sha256;
+    }
+    return DigestKind::Md5;
 }
 
 Verdict JudgeEntry(CheckKind kind, const QString &resultLine, const QString &expected)

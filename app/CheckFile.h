@@ -3,12 +3,17 @@
 // digest is read back from the line that the digest job wrote.
 #pragma once
 
+#include "FileDigestJob.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 enum class CheckKind { Sfv, Md5, Sha256 };
+
+// The checksum that a kind of check file records.
+DigestKind DigestKindOf(CheckKind kind);
 
 struct CheckEntry {
     QString Name;

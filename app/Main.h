@@ -22,6 +22,7 @@ class SettingsStore;
 class TFileDrop;
 class VerdictMarks;
 enum class CheckKind;
+enum class DigestKind;
 
 class TForm1 : public QMainWindow, public DigestHost {
     Q_OBJECT
@@ -140,6 +141,9 @@ private:
     void VerifyCheckFile(const QString &path, CheckKind kind);
     // Checks the mode item of one kind and unchecks the other two.
     void SetMode(QAction *mode);
+    QAction *ModeAction(DigestKind kind) const;
+    DigestKind CheckedKind() const;
+    void DigestOne(DigestKind kind, const QString &path);
     void SetCaptionFor(const QString &path);
     void PaneUpdated();
 

@@ -102,19 +102,21 @@ void TForm1::Calculate()
         VerifyCheckFile(OpenDialog1.Files.first(), *kind);
         return;
     }
+    const DigestKind kind = CheckedKind(); // the menu is off during the run
     for (qsizetype j = 0; j < OpenDialog1.Files.size(); ++j) {
-        CurrentFilePath = OpenDialog1.Files.at(j);
-        SetCaptionFor(CurrentFilePath);
-        if (MMD5_Check->isChecked())
-            DigestFileMD5(*this, CurrentFilePath);
-        else if (MSFV_Check->isChecked())
-            DigestFileSFV(*this, CurrentFilePath);
-        else if (MSHA256_Check->isChecked())
-            DigestFileSHA256(*this, CurrentFilePath);
-        PaneUpdated();
+        DigestOne(kind, OpenDialog1.Files.at(j));
         if (CloseRequested)
             close();
     }
+}
+
+// One file of a run: its name in the caption, its job, and its line on screen.
+void TForm1::DigestOne(DigestKind kind, const QString &path)
+{
+    CurrentFilePath = path;
+    SetCaptionFor(path);
+    DigestFile(*this, kind, path);
+    PaneUpdated();
 }
 
 void TForm1::SetRunFrame(bool run)

@@ -1,6 +1,8 @@
 // Commands that act on the result pane and the options that shape its lines.
 #include "Main.h"
 
+#include "FileDigestJob.h"
+
 #include "MessageBoxes.h"
 #include "ResultText.h"
 #include "SaveFile.h"
@@ -52,6 +54,25 @@ void TForm1::MClearScreenClick()
 void TForm1::MShowPathClick()
 {
     ToggleOption(ShowPath, MShowPath, QStringLiteral("ResultShowPath"));
+}
+
+QAction *TForm1::ModeAction(DigestKind kind) const
+{
+    switch (kind) {
+    case DigestKind::Md5: return MMD5_Check;
+    case DigestKind::Crc32: return MSFV_Check;
+    case DigestKind::Sha256: return MSHA256_Check;
+    }
+    return MMD5_Check;
+}
+
+DigestKind TForm1::CheckedKind() const
+{
+    for (const DigestKind kind : {DigestKind::Crc32, DigestKind::Sha256}) {
+        if (ModeAction(kind)->isChecked())
+            return kind;
+    }
+    return DigestKind::Md5;
 }
 
 void TForm1::SetMode(QAction *mode)

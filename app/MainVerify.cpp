@@ -35,7 +35,8 @@ QStringList LoadCheckFile(const QString &path)
 
 void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
 {
-    SetMode(kind == CheckKind::Sfv ? MSFV_Check : kind == CheckKind::Md5 ? MMD5_Check : MSHA256_Check);
+    const DigestKind digest = DigestKindOf(kind);
+    SetMode(ModeAction(digest));
 
     const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path));
     Memo1->setPlainText(entries.join(u'\n'));
@@ -44,15 +45,7 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     for (const QString &line : entries) {
         const CheckEntry entry = ParseCheckLine(kind, line);
         expected << entry.Digest;
-        CurrentFilePath = EntryPath(path, entry.Name);
-        SetCaptionFor(CurrentFilePath);
-        if (kind == CheckKind::Sfv)
-            DigestFileSFV(*this, CurrentFilePath);
-        else if (kind == CheckKind::Md5)
-            DigestFileMD5(*this, CurrentFilePath);
-        else
-            DigestFileSHA256(*this, CurrentFilePath);
-        PaneUpdated();
+        DigestOne(digest, EntryPath(path, entry.Name));
         if (CloseRequested) {
             close();
             return;

@@ -24,10 +24,11 @@ VerdictMarks::VerdictMarks(QPlainTextEdit *pane)
 {
     // Characters typed within lines leave every mark on its line, and are
     // the common edit: the marks are redrawn only when text is removed (a
-    // line may have gone) or lines are added (a line may have moved down).
-    connect(pane->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int) {
+    // line may have gone) or lines are added above the last mark (a line may
+    // have moved down). The lines a later run appends below them move none.
+    connect(pane->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int) {
         const int blocks = this->pane->document()->blockCount();
-        if (removed > 0 || blocks != blockCount)
+        if (removed > 0 || (blocks != blockCount && position < MarkedEnd()))
             Prune();
         blockCount = blocks;
     });
@@ -97,6 +98,14 @@ void VerdictMarks::Prune()
                                  [](const Entry &entry) { return !entry.line.hasSelection(); }),
                   entries.end());
     Show();
+}
+
+int VerdictMarks::MarkedEnd() const
+{
+    int end = -1;
+    for (const Entry &entry : entries)
+        end = qMax(end, entry.line.selectionEnd());
+    return end;
 }
 
 const VerdictMarks::Entry *VerdictMarks::EntryOn(int line) const

@@ -53,6 +53,8 @@ private:
     };
     const Entry *EntryOn(int line) const;
     void Prune();
+    // Where the last marked line's text ends; -1 without marks.
+    int MarkedEnd() const;
 
     QPlainTextEdit *pane;
     QVector<Entry> entries;

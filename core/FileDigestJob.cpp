@@ -58,6 +58,9 @@ struct Sha256Engine {
 // length, with an event pass between two slices, so that the window answers
 // within a few of them whatever the disk does.
 constexpr int WaitSliceMs = 20;
+const QString AbortReason = QStringLiteral("計算中斷");
+const QString ReadErrorReason = QStringLiteral("讀取錯誤");
+
 // The job's own answer beside those of ByteSource::Next: the abort flag was
 // found set, while a block was awaited or after one arrived.
 constexpr qint64 Aborted = -3;
@@ -105,7 +108,13 @@ void ResetProgress(DigestHost &host)
     host.ClearByteCounts();
 }
 
-// Ends a job that stops before its last block: an abort or a read error.
+// The lines of a job that ends without a digest: the file could not be
+// opened, or the job stopped before its last block (an abort, a read error).
+QString OpenFailureLine(const QString &name)
+{
+    return QStringLiteral("檔案(%1)無法開啟，可能不存在或為目錄").arg(name);
+}
+
 QString StopLine(const QString &tag, const QString &name, const QString &why)
 {
     return tag + QStringLiteral(" (") + name + QStringLiteral(") ==> ") + why + u' ';
@@ -117,7 +126,7 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
     const QString name = ResultName(host, path);
     const QString tag = kind.tag.toString();
     if (!source) {
-        host.AppendResult(QStringLiteral("檔案(%1)無法開啟，可能不存在或為目錄").arg(name));
+        host.AppendResult(OpenFailureLine(name));
         return;
     }
 
@@ -150,7 +159,7 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
         }
         if (got < 0) {
             ResetProgress(host);
-            host.AppendResult(StopLine(tag, name, got == Aborted ? QStringLiteral("計算中斷") : QStringLiteral("讀取錯誤")));
+            host.AppendResult(StopLine(tag, name, got == Aborted ? AbortReason : ReadErrorReason));
             return;
         }
         engine.Feed(block, got);
@@ -197,6 +206,18 @@ QString ResultName(const DigestHost &host, const QString &path)
     return host.ResultShowPath() ? path : ExtractFileName(path);
 }
 
+// The texts around the name are taken from the functions that write the lines,
+// so that the two never drift apart.
+bool IsNoDigestLine(const QString &line)
+{
+    const QString failure = OpenFailureLine(QString());
+    const int open = int(failure.indexOf(u'('));
+    if (line.startsWith(failure.left(open + 1)) && line.endsWith(failure.mid(open + 1)))
+        return true;
+    return line.endsWith(StopLine(QString(), QString(), AbortReason).mid(2))
+        || line.endsWith(StopLine(QString(), QString(), ReadErrorReason).mid(2));
+}
+
 void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)
 {
     const KindRow &row = *std::find_if(std::begin(Kinds), std::end(Kinds),
@@ -204,20 +225,23 @@ void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSo
     row.run(host, row, path, source);
 }
 
-void DigestFileMD5(DigestHost &host, const QString &path)
+void DigestFile(DigestHost &host, DigestKind kind, const QString &path)
 {
     const auto source = host.OpenSource(path);
-    RunDigestJob(host, DigestKind::Md5, path, source.get());
+    RunDigestJob(host, kind, path, source.get());
+}
+
+void DigestFileMD5(DigestHost &host, const QString &path)
+{
+    DigestFile(host, DigestKind::Md5, path);
 }
 
 void DigestFileSFV(DigestHost &host, const QString &path)
 {
-    const auto source = host.OpenSource(path);
-    RunDigestJob(host, DigestKind::Crc32, path, source.get());
+    DigestFile(host, DigestKind::Crc32, path);
 }
 
 void DigestFileSHA256(DigestHost &host, const QString &path)
 {
-    const auto source = host.OpenSource(path);
-    RunDigestJob(host, DigestKind::Sha256, path, source.get());
+    DigestFile(host, DigestKind::Sha256, path);
 }

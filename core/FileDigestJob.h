@@ -17,9 +17,17 @@ void DigestFileSHA256(DigestHost &host, const QString &path);
 
 enum class DigestKind { Md5, Crc32, Sha256 };
 
+// The job of a kind: opens the file through the host and digests it. The
+// three entries above are this with their kind.
+void DigestFile(DigestHost &host, DigestKind kind, const QString &path);
+
 // The job over an already opened source; null means the file could not be
-// opened. The three entries above open the file and call this.
+// opened.
 void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source);
+
+// Whether a line is one a job writes when it gives no digest: the file could
+// not be opened, a read failed or the job was aborted.
+bool IsNoDigestLine(const QString &line);
 
 // The name shown in a line: the path as given, or only its file name.
 QString ResultName(const DigestHost &host, const QString &path);
