@@ -3,6 +3,8 @@
 // results instead of showing a modal window.
 #pragma once
 
+#include "PaneFont.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -53,7 +55,7 @@ public:
 class TFontDialog {
 public:
     QFont Font;
-    int Color = int(0x80000008u);
+    int Color = clWindowText;
     std::function<bool(TFontDialog &)> Answer;
 
     bool Execute(QWidget *parent);

@@ -32,11 +32,6 @@ const NamedColor Standard[] = {
     {0xFF0000, u"藍色"},   {0xFF00FF, u"紫紅色"}, {0xFFFF00, u"水藍色"}, {0xFFFFFF, u"白色"},
 };
 
-bool IsSystemColor(int color)
-{
-    return (quint32(color) & 0xFF000000u) == 0x80000000u;
-}
-
 QIcon Swatch(const QColor &color)
 {
     QPixmap pixmap(24, 14);
@@ -102,9 +97,7 @@ const QList<int> &FontColorDialog::StandardColors()
 
 QColor FontColorDialog::ToQColor(int color, const QColor &systemText)
 {
-    PaneFont font;
-    font.Color = color;
-    return font.TextColor(systemText);
+    return StoredColor(color, systemText);
 }
 
 int FontColorDialog::FromQColor(const QColor &color)

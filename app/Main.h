@@ -143,6 +143,7 @@ private:
     void SetMode(QAction *mode);
     QAction *ModeAction(DigestKind kind) const;
     DigestKind CheckedKind() const;
+    void PrepareRun();
     void DigestOne(DigestKind kind, const QString &path);
     void SetCaptionFor(const QString &path);
     void PaneUpdated();

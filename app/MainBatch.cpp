@@ -44,12 +44,8 @@ void TForm1::ChooseFileAndRun()
         return;
     SettingsStore store;
     CurrentFilePath.clear();
-    setWindowTitle(QStringLiteral("Sumcrow"));
     LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
-    AbortFlag = false;
-    CloseRequested = false;
-    if (ClearScreenEveryTime)
-        Result->clear();
+    PrepareRun();
 
     OpenDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|EZCD Image Files(*.iso)|*.iso|"
                                         "Nero Image Files(*.nrg)|*.nrg|Cdrwin Image Files(*.bin)|*.bin");
@@ -82,14 +78,21 @@ void TForm1::RunDroppedFiles(const QStringList &files)
         if (running)
             return;
         OpenDialog1.Files = files;
-        setWindowTitle(QStringLiteral("Sumcrow"));
-        AbortFlag = false;
-        CloseRequested = false;
-        if (ClearScreenEveryTime)
-            Result->clear();
+        PrepareRun();
         Calculate();
         QApplication::beep();
     });
+}
+
+// What both entries do before a run: the plain caption, the flags cleared,
+// and the pane emptied when the option asks for it.
+void TForm1::PrepareRun()
+{
+    setWindowTitle(QStringLiteral("Sumcrow"));
+    AbortFlag = false;
+    CloseRequested = false;
+    if (ClearScreenEveryTime)
+        Result->clear();
 }
 
 void TForm1::Calculate()

@@ -78,8 +78,18 @@ void PaneFont::TakeChosen(const QFont &chosen, int color)
 
 QColor PaneFont::TextColor(const QColor &windowText) const
 {
-    const quint32 value = static_cast<quint32>(Color);
-    if ((value & 0xFF000000u) == 0x80000000u)
+    return StoredColor(Color, windowText);
+}
+
+bool IsSystemColor(int color)
+{
+    return (static_cast<quint32>(color) & 0xFF000000u) == 0x80000000u;
+}
+
+QColor StoredColor(int color, const QColor &windowText)
+{
+    const quint32 value = static_cast<quint32>(color);
+    if (IsSystemColor(color))
         return windowText; // a system colour: the pane's own text colour
     if (value & 0xFF000000u)
         return QColor(Qt::black);

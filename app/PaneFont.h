@@ -36,5 +36,11 @@ public:
     static double ScreenPpi();
 };
 
+// Whether a stored colour value names a system colour (0x800000nn).
+bool IsSystemColor(int color);
+// The colour a stored value shows: the given text colour for a system colour,
+// otherwise the 0x00BBGGRR value (black for any other high byte).
+QColor StoredColor(int color, const QColor &windowText);
+
 // Rounds to the nearest integer, halves away from zero.
 int RoundHalfAway(double value);
