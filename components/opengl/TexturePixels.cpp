@@ -18,7 +18,7 @@ QImage ReadTexturePicture(const QString &path, int maxSide)
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     if (extension.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0)
         return ReadJpegFile(path, maxSide);
-    return ReadBmpFile(path);
+    return ReadBmpFile(path, maxSide);
 }
 
 int TextureSideLimit()

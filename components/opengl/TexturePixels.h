@@ -18,7 +18,7 @@ struct TexturePixels {
 
 // Reads a texture's picture: a name ending in ".jpg" (any letter case) as
 // JPEG, any other file as BMP. Raises ViewError for a file it cannot read,
-// and for a JPEG picture wider or higher than maxSide pixels.
+// and for a picture of either kind wider or higher than maxSide pixels.
 QImage ReadTexturePicture(const QString &path, int maxSide);
 
 // The largest texture side that the current context takes, at most
