@@ -25,7 +25,7 @@ int TextureSideLimit()
 {
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    return limit > 0 && limit < JpegMaxSide ? int(limit) : JpegMaxSide;
+    return limit > 0 && limit < TextureMaxSide ? int(limit) : TextureMaxSide;
 }
 
 namespace {
