@@ -146,6 +146,9 @@ void TOpenGL::Initialize(int width, int height)
 {
     if (OnInitializeStart)
         OnInitializeStart(this);
+    // The size given here (from the host that a previous set-up used) stands
+    // only if no context is made: with one, the reset after InitGL sets the
+    // view to the client size again, or to the picture's in bitmap mode.
     if (WindowHandle) {
         if (width == -1 && height == -1) {
             ViewWidth = WindowHandle->width();
