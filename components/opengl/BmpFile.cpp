@@ -8,11 +8,16 @@
 #include <cstdio>
 #include <vector>
 
-QImage ReadBmpFile(const QString &path)
+QImage ReadBmpFile(const QString &path, int maxSide)
 {
     QImageReader reader(path, "bmp");
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    // The header alone can claim a picture far larger than any texture; such
+    // a picture is refused before its pixels are decoded.
+    const QSize claimed = reader.size();
+    if (claimed.width() > maxSide || claimed.height() > maxSide)
+        throw ViewError(QStringLiteral("Bitmap image is not valid"));
     QImage image = reader.read();
     if (image.isNull())
         throw ViewError(QStringLiteral("Bitmap image is not valid"));

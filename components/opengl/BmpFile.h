@@ -5,9 +5,10 @@
 #include <QString>
 
 // Reads the file as a BMP picture whatever its name. A file that is not a
-// readable BMP raises ViewError("Bitmap image is not valid"). Pixel values
-// beyond a short palette are black.
-QImage ReadBmpFile(const QString &path);
+// readable BMP, or whose header gives a width or height above maxSide pixels,
+// raises ViewError("Bitmap image is not valid"); the size is looked at before
+// the pixels are decoded. Pixel values beyond a short palette are black.
+QImage ReadBmpFile(const QString &path, int maxSide);
 
 // Writes the image as an uncompressed 24-bit BMP: rows bottom first, pixels
 // blue, green, red, each row padded to a multiple of 4 bytes. A file that

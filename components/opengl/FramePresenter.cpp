@@ -14,8 +14,10 @@ FramePresenter::FramePresenter(QWidget *host) : QWidget(host)
 
 void FramePresenter::Present(const QImage &frame)
 {
+    // Shared with the caller's copy, not copied: nothing here changes it.
     Frame = frame;
-    Frame.setDevicePixelRatio(devicePixelRatioF());
+    // The host's resize events keep the size already; this costs nothing
+    // when it holds, and covers a host whose resize event a filter took.
     FitHost();
     if (isHidden())
         show();
@@ -32,6 +34,9 @@ void FramePresenter::paintEvent(QPaintEvent *)
 {
     if (Frame.isNull())
         return;
+    // Device pixels one to one: the frame's size divided by the ratio, in
+    // the widget's units.
+    const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), Frame);
+    painter.drawImage(QRectF(0, 0, Frame.width() / ratio, Frame.height() / ratio), Frame);
 }

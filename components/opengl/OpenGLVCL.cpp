@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -145,6 +146,9 @@ void TOpenGL::Initialize(int width, int height)
 {
     if (OnInitializeStart)
         OnInitializeStart(this);
+    // The size given here (from the host that a previous set-up used) stands
+    // only if no context is made: with one, the reset after InitGL sets the
+    // view to the client size again, or to the picture's in bitmap mode.
     if (WindowHandle) {
         if (width == -1 && height == -1) {
             ViewWidth = WindowHandle->width();
@@ -261,8 +265,10 @@ bool TOpenGL::glSetupPixelFormat()
 bool TOpenGL::EnsureFramebuffer()
 {
     const QSize wanted = SurfaceSize().expandedTo(QSize(1, 1));
+    // One of the right size is bound already: it is only called right after
+    // MakeCurrent, which binds it.
     if (Framebuffer && Framebuffer->size() == wanted)
-        return Framebuffer->bind();
+        return true;
     Framebuffer.reset();
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::Depth);
@@ -473,9 +479,9 @@ void TOpenGL::UpdateBitmap(const QImage &frame)
 
 QImage TOpenGL::ReadFramebuffer()
 {
+    // No glFlush first: glReadPixels waits for the drawing before it anyway.
     if (!GLReady || !MakeCurrent() || !Framebuffer)
         return {};
-    glFlush();
     const QSize size = Framebuffer->size();
     // Rows of 4 bytes a pixel, packed as a QImage holds them; whatever the
     // scene set for its own reads is put back afterwards.
@@ -495,7 +501,9 @@ QImage TOpenGL::ReadFramebuffer()
     glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
     glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
     // OpenGL's rows run bottom up; the alpha byte is not looked at.
-    return rows.mirrored().convertToFormat(QImage::Format_RGB32);
+    // Handed on rather than copied, so that both steps can work on the one
+    // buffer.
+    return std::move(rows).mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
 void TOpenGL::InitQuadObj()

@@ -331,7 +331,7 @@ private:
     void ReleaseSurface();
     void ReleaseTakeOvers();
     void UpdateFilters();
-    bool EnsureFramebuffer();
+    bool EnsureFramebuffer(); // right after MakeCurrent: remakes it if the surface's size changed
     void ApplyTimer();
     void DrawSceneCurrent();
     void MouseUpCommit(TShiftState Shift, int X, int Y);

@@ -18,14 +18,14 @@ QImage ReadTexturePicture(const QString &path, int maxSide)
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     if (extension.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0)
         return ReadJpegFile(path, maxSide);
-    return ReadBmpFile(path);
+    return ReadBmpFile(path, maxSide);
 }
 
 int TextureSideLimit()
 {
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    return limit > 0 && limit < JpegMaxSide ? int(limit) : JpegMaxSide;
+    return limit > 0 && limit < TextureMaxSide ? int(limit) : TextureMaxSide;
 }
 
 namespace {

@@ -18,11 +18,15 @@ struct TexturePixels {
 
 // Reads a texture's picture: a name ending in ".jpg" (any letter case) as
 // JPEG, any other file as BMP. Raises ViewError for a file it cannot read,
-// and for a JPEG picture wider or higher than maxSide pixels.
+// and for a picture of either kind wider or higher than maxSide pixels.
 QImage ReadTexturePicture(const QString &path, int maxSide);
 
+// The largest texture side taken whatever the context allows: a picture of
+// that size already holds 768 MiB of pixels.
+constexpr int TextureMaxSide = 16384;
+
 // The largest texture side that the current context takes, at most
-// JpegMaxSide. Needs a current context.
+// TextureMaxSide. Needs a current context.
 int TextureSideLimit();
 
 // The picture's rows from the bottom row up, copied a whole row at a time.

@@ -11,6 +11,16 @@ namespace {
 constexpr float WrapLimit = 180.0f;
 constexpr float FullTurn = 360.0f;
 
+// The angle brought back within -180..180 degrees by at most one turn.
+float Wrapped(float angle)
+{
+    if (angle > WrapLimit)
+        return angle - FullTurn;
+    if (angle < -WrapLimit)
+        return angle + FullTurn;
+    return angle;
+}
+
 // A band's centre offset becomes a pan of half the offset in pan units,
 // scaled down by ten.
 constexpr float BandHalf = 0.5f;
@@ -94,18 +104,10 @@ void ViewNavigation::Release(TShiftState shift, int x, int y, int viewWidth, int
             }
         }
     }
-    BaseRotationX = Rotation.x;
-    BaseRotationY = Rotation.y;
+    BaseRotationX = Wrapped(Rotation.x);
+    BaseRotationY = Wrapped(Rotation.y);
     BaseTranslationX = Translation.x;
     BaseTranslationY = Translation.y;
-    if (BaseRotationX > WrapLimit)
-        BaseRotationX -= FullTurn;
-    if (BaseRotationY > WrapLimit)
-        BaseRotationY -= FullTurn;
-    if (BaseRotationX < -WrapLimit)
-        BaseRotationX += FullTurn;
-    if (BaseRotationY < -WrapLimit)
-        BaseRotationY += FullTurn;
 }
 
 void ViewNavigation::WheelDown()

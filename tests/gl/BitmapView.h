@@ -6,21 +6,35 @@
 #include "MissingContext.h"
 #include "OpenGLVCL.h"
 
+#include <QWidget>
 #include <QtTest>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-// A missing context fails the test where one is always to be had, and skips
-// it elsewhere.
-#define REQUIRE_GL(view)                                                                        \
-    do {                                                                                        \
-        if (!(view)->GLReady || !(view)->MakeCurrent()) {                                       \
-            if (MissingContextFails())                                                          \
-                QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view)->LastErrorText)); \
-            QSKIP("No OpenGL context on this display");                                         \
-        }                                                                                       \
-    } while (false)
+// The view (a pointer) has a context, made current here; without one the
+// test fails or is skipped as REQUIRE_OPENGL decides.
+#define REQUIRE_GL(view) REQUIRE_OPENGL((view)->GLReady && (view)->MakeCurrent(), (view)->LastErrorText)
+
+// A form with a view on it. The view is declared after the form, so it goes
+// first.
+struct FormView {
+    QWidget Form;
+    TOpenGL View{&Form};
+};
+
+// A form of formSize, hidden, with a view that is not initialised yet: in
+// bitmap mode with a picture of pictureSize, or else in window mode on the
+// form.
+inline std::unique_ptr<FormView> MakeFormView(QSize formSize, bool bitmap, QSize pictureSize)
+{
+    auto surface = std::make_unique<FormView>();
+    surface->Form.resize(formSize);
+    surface->View.DrawToBMP = bitmap;
+    surface->View.BMPWidth = pictureSize.width();
+    surface->View.BMPHeight = pictureSize.height();
+    return surface;
+}
 
 // A view in bitmap mode of size x size pixels, initialised, its context current.
 inline std::unique_ptr<TOpenGL> MakeBitmapView(int width = 64, int height = 64)

@@ -4,9 +4,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 inline bool MissingContextFails()
 {
     return qgetenv("CI") == "true" || qEnvironmentVariableIsSet("SUMCROW_TEST_DISPLAY");
 }
+
+// Ends the test unless ready holds: fails it, with the text that failure
+// gives, where a context is always to be had, and skips it elsewhere. ready
+// is looked at once; failure only when the test fails.
+#define REQUIRE_OPENGL(ready, failure)                                                      \
+    do {                                                                                    \
+        if (!(ready)) {                                                                     \
+            if (MissingContextFails())                                                      \
+                QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (failure)));       \
+            QSKIP("No OpenGL context on this display; run the test through "                \
+                  "tests/run_with_display.sh");                                             \
+        }                                                                                   \
+    } while (false)

@@ -69,12 +69,9 @@ private slots:
         QFETCH(bool, bitmap);
         QFETCH(float, alpha);
         QFETCH(bool, quad);
-        QWidget form;
-        form.resize(64, 48);
-        TOpenGL view(&form);
-        view.DrawToBMP = bitmap;
-        view.BMPWidth = 64;
-        view.BMPHeight = 48;
+        const auto surface = MakeFormView(QSize(64, 48), bitmap, QSize(64, 48));
+        QWidget &form = surface->Form;
+        TOpenGL &view = surface->View;
         if (!bitmap) {
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -15,11 +15,7 @@ private slots:
         form.resize(400, 300);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        if (!form.Start()) {
-            if (MissingContextFails())
-                QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + form.FailureText()));
-            QSKIP("No OpenGL context on this display");
-        }
+        REQUIRE_OPENGL(form.Start(), form.FailureText());
         auto *view = form.findChild<TOpenGL *>();
         QVERIFY(view);
         const QImage first = view->FrameImage;

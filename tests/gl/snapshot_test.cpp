@@ -160,12 +160,8 @@ private slots:
     void jpegOfAnEmptyViewFailsBeforeAFileIsMade()
     {
         QFETCH(bool, bitmap);
-        QWidget form;
-        form.resize(40, 30);
-        TOpenGL empty(&form);
-        empty.DrawToBMP = bitmap;
-        empty.BMPWidth = 0;
-        empty.BMPHeight = 0;
+        const auto surface = MakeFormView(QSize(40, 30), bitmap, QSize(0, 0));
+        TOpenGL &empty = surface->View;
         empty.Initialize(-1, -1);
         REQUIRE_GL(&empty);
         empty.Swap();

@@ -97,6 +97,28 @@ QByteArray OneColourMonoBmp()
     return bmp;
 }
 
+// A 24-bit BMP whose header gives width x height pixels but which holds the
+// pixels of one row at most: what a crafted file can claim.
+QByteArray Bmp24Claiming(int width, int height)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    QByteArray bmp(54 + rowBytes, '\0');
+    auto put = [&bmp](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp[at + i] = char(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, quint32(bmp.size()), 4); // file size
+    put(10, 54, 4);                 // pixels right after the headers
+    put(14, 40, 4);                 // BITMAPINFOHEADER
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);  // planes
+    put(28, 24, 2); // bits per pixel
+    return bmp;
+}
+
 bool Close(const QColor &a, const QColor &b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
@@ -298,6 +320,32 @@ private slots:
         QCOMPARE(ReadBack(view->SetTexture(file, 1, 1, 0)).Width, limit);
         QVERIFY(WriteFile(file, JpegClaiming(limit + 1, 16)));
         QVERIFY_THROWS_EXCEPTION(ViewError, view->SetTexture(file, 1, 1, 0));
+    }
+
+    void bmpBeyondTheTextureLimitIsRefused()
+    {
+        // A BMP as wide as a texture may be is read; one pixel wider is
+        // refused from its header, whichever loader reads it, and leaves the
+        // previous texture's pixels alone.
+        const int limit = TextureSideLimit();
+        QVERIFY(limit >= 64);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wide.bmp"));
+        QVERIFY(WriteFile(file, Bmp24Claiming(limit, 1)));
+        QCOMPARE(ReadBack(view->SetTexture(file, 1, 1, 0)).Width, limit);
+        view->SetTexture(QString(), 2, 2, 0x0000FF);
+        for (const QSize &size : {QSize(limit + 1, 1), QSize(1, limit + 1)}) {
+            QVERIFY(WriteFile(file, Bmp24Claiming(size.width(), size.height())));
+            for (bool topDown : {false, true}) {
+                try {
+                    topDown ? view->SetTexture2(file, 1, 1, 0) : view->SetTexture(file, 1, 1, 0);
+                    QFAIL(qPrintable(QStringLiteral("%1 x %2 read").arg(size.width()).arg(size.height())));
+                } catch (const ViewError &error) {
+                    QCOMPARE(error.text(), QStringLiteral("Bitmap image is not valid"));
+                }
+                QCOMPARE(view->TextureData.size(), size_t(2 * 2 * 3));
+            }
+        }
     }
 
     void colourBeyondTheBmpPaletteIsBlackForBothLoaders()

@@ -17,17 +17,6 @@
 #include <cmath>
 #include <memory>
 
-// A missing context fails the rendering test where one is always to be had,
-// and skips it elsewhere.
-#define REQUIRE_CONTEXT(view)                                                                  \
-    do {                                                                                       \
-        if (!(view).GLReady) {                                                                 \
-            if (MissingContextFails())                                                         \
-                QFAIL(qPrintable(QStringLiteral("No OpenGL context: ") + (view).LastErrorText)); \
-            QSKIP("No OpenGL context can be made here; run through tests/run_with_display.sh"); \
-        }                                                                                      \
-    } while (false)
-
 namespace {
 
 QRgb Rgb(int r, int g, int b)
@@ -165,7 +154,7 @@ private slots:
         view.OnCreateObject = [&](TOpenGL *) { log << QStringLiteral("create"); };
         view.Initialize(-1, -1);
         log.removeAll(QString());
-        REQUIRE_CONTEXT(view);
+        REQUIRE_OPENGL(view.GLReady, view.LastErrorText);
         QCOMPARE(log, QStringList({QStringLiteral("start"), QStringLiteral("initialize"),
                                    QStringLiteral("ready"), QStringLiteral("create")}));
         QVERIFY(view.LastErrorText.isEmpty());
@@ -194,7 +183,7 @@ private slots:
         view->Initialize(100, 50);
         QCOMPARE(view->GetWinControl(), nullptr);
         QCOMPARE(view->WindowHandle.data(), nullptr);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         QCOMPARE(view->ViewWidth, width);
         QCOMPARE(view->ViewHeight, height);
         view->ResetViewport(0, 0, 100, 50);
@@ -219,7 +208,7 @@ private slots:
         TOpenGL view(nullptr);
         view.DrawToBMP = true;
         view.Initialize(-1, -1);
-        REQUIRE_CONTEXT(view);
+        REQUIRE_OPENGL(view.GLReady, view.LastErrorText);
         // Set up, the picture is the cleared surface: black.
         COMPARE_PIXEL(view.Bitmap.pixel(0, 0), Rgb(0, 0, 0));
 
@@ -256,7 +245,7 @@ private slots:
         auto *view = new TOpenGL(&form);
         view->Orthographic = true;
         view->Initialize(-1, -1);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         QCOMPARE(view->ViewWidth, width);
         QCOMPARE(view->Perspective.FovY, 0.0);
         // glOrtho(-W, W, -H, H, -D, D), and the model-view matrix left current.
@@ -293,7 +282,7 @@ private slots:
         auto *view = new TOpenGL(&form);
         view->MatrixMode = MM_TEXTURE;
         view->Initialize(-1, -1);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         view->MakeCurrent();
         QVERIFY(IsIdentity(Matrix(GL_PROJECTION_MATRIX)));
         COMPARE_MATRIX(Matrix(GL_TEXTURE_MATRIX)[11], -1.0);
@@ -305,7 +294,7 @@ private slots:
         form.resize(200, 100);
         auto *view = new TOpenGL(&form);
         view->Initialize(-1, -1);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         view->ResetViewport(0, 0, 200, 0);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -337,7 +326,7 @@ private slots:
         if (onPanel)
             view->SetWinControl(panel);
         view->Initialize(-1, -1);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         QWidget *host = onPanel ? static_cast<QWidget *>(panel) : &form;
         QCOMPARE(view->WindowHandle.data(), host);
         QCOMPARE(view->ViewWidth, host->width());
@@ -364,7 +353,7 @@ private slots:
         auto *view = new TOpenGL(&form);
         view->AutoResetOnResize = true;
         view->Initialize(-1, -1);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         form.resize(300, 150);
         view->ResetViewport(0, 0, -1, -1);
         view->ClearColor(1.0f, 1.0f, 0.0f, 1.0f);
@@ -385,7 +374,7 @@ private slots:
         TOpenGL view(nullptr);
         view.DrawToBMP = true;
         view.Initialize(-1, -1);
-        REQUIRE_CONTEXT(view);
+        REQUIRE_OPENGL(view.GLReady, view.LastErrorText);
         QStringList log;
         view.OnGLTimerStart = [&](TOpenGL *) { log << QStringLiteral("start"); };
         view.OnDrawScene = [&](TOpenGL *, T3DCoord r, T3DCoord s) {
@@ -425,7 +414,7 @@ private slots:
         TOpenGL view(nullptr);
         view.DrawToBMP = true;
         view.Initialize(-1, -1);
-        REQUIRE_CONTEXT(view);
+        REQUIRE_OPENGL(view.GLReady, view.LastErrorText);
         view.SetAutoDrawScene(before);
         view.OnGLTimer = [&](TOpenGL *) {
             if (change >= 0)
@@ -441,7 +430,7 @@ private slots:
         TOpenGL view(nullptr);
         view.DrawToBMP = true;
         view.Initialize(-1, -1);
-        REQUIRE_CONTEXT(view);
+        REQUIRE_OPENGL(view.GLReady, view.LastErrorText);
         int frames = 0;
         view.OnGLTimerEnd = [&](TOpenGL *) { ++frames; };
         view.SetTimerInterval(5);
@@ -463,7 +452,7 @@ private slots:
         form.resize(160, 120);
         auto *view = new TOpenGL(&form);
         view->Initialize(-1, -1);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         QPointer<QOpenGLContext> firstContext = view->RenderContext.get();
         QPointer<QOffscreenSurface> firstSurface = view->DeviceContext.get();
         view->InitQuadObj();
@@ -485,7 +474,7 @@ private slots:
         TOpenGL view(nullptr);
         view.DrawToBMP = true;
         view.Initialize(-1, -1);
-        REQUIRE_CONTEXT(view);
+        REQUIRE_OPENGL(view.GLReady, view.LastErrorText);
         view.MakeCurrent();
         const QString face = QStringLiteral("DejaVu Sans");
         QVERIFY(view.wglSetFontSet(QStringLiteral("old"), dtWire, face));
@@ -518,7 +507,7 @@ private slots:
         form.resize(160, 120);
         QPointer<TOpenGL> view = new TOpenGL(&form);
         view->Initialize(-1, -1);
-        REQUIRE_CONTEXT(*view);
+        REQUIRE_OPENGL(view->GLReady, view->LastErrorText);
         view->ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
         view->Clear(GL_COLOR_BUFFER_BIT);
         view->Swap();
@@ -540,8 +529,8 @@ private slots:
         second.BMPHeight = 32;
         first.Initialize(-1, -1);
         second.Initialize(-1, -1);
-        REQUIRE_CONTEXT(first);
-        REQUIRE_CONTEXT(second);
+        REQUIRE_OPENGL(first.GLReady, first.LastErrorText);
+        REQUIRE_OPENGL(second.GLReady, second.LastErrorText);
         first.OnDrawScene = [&](TOpenGL *s, T3DCoord, T3DCoord) {
             s->ClearColor(1.0f, 0.0f, 0.0f, 1.0f);
             s->Clear(GL_COLOR_BUFFER_BIT);
