@@ -6,6 +6,7 @@
 //
 // Prints the best throughput of each in GB/s (processor time of the process,
 // wall clock beside) and, as its last line, " guimd5/job=<x> guicrc32/job=<y>".
+#include "CpuTime.h"
 #include "FileDigestJob.h"
 #include "Main.h"
 #include "NullHost.h"
@@ -21,16 +22,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-double CpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 struct Speed {
     double cpu = 0, wall = 0;
