@@ -16,7 +16,8 @@
 #     the MD5 job cold against the MD5 job on the cached file, and the CRC-32
 #     job cold against a plain cold read loop of 1 MiB read()s;
 #   - a run in the real main window over 100,000 empty files against md5sum
-#     given the same names through xargs (wall clock, time per file).
+#     given the same names through xargs (wall clock, time per file), and on
+#     the full pane the time of one more line and of a scroll to the top.
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
@@ -143,7 +144,10 @@ files_config=$(mktemp -d -p "$files_dir")
 display=()
 [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 files_line=$(XDG_CONFIG_HOME=$files_config "${display[@]}" "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null)
+window_s=$(sed -n 's/.*files_s=\([0-9.]*\).*/\1/p' <<<"$files_line")
 window_us=$(sed -n 's/.*per_file_us=\([0-9.]*\).*/\1/p' <<<"$files_line")
+one_more_ms=$(sed -n 's/.*one_more_ms=\([0-9.]*\).*/\1/p' <<<"$files_line")
+scroll_ms=$(sed -n 's/.*scroll_ms=\([0-9.]*\).*/\1/p' <<<"$files_line")
 md5sum_us=""
 for _ in $(seq "$repetitions"); do
   start=$(date +%s%N)
@@ -152,6 +156,8 @@ for _ in $(seq "$repetitions"); do
 done
 md5sum_us=$(printf '%s' "$md5sum_us" | awk 'NR == 1 || $1 < m { m = $1 } END { printf "%.2f\n", m }')
 printf '  the window %s µs a file; md5sum %s µs a file\n' "$window_us" "$md5sum_us"
+printf '  a run over 100000 empty files: %s s; then one more line %s ms; scroll to top %s ms\n' \
+  "$window_s" "$one_more_ms" "$scroll_ms"
 
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
