@@ -6,9 +6,9 @@ set -euo pipefail
 gui_exe="$BENCH_BUILD_DIR/bench/bench_gui"
 export XDG_CONFIG_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-echo "== the job in the real main window against a null host, same process, best of ${BENCH_REPETITIONS:-3}"
+echo "== the job in the real main window against a null host, same process, best of $BENCH_REPETITIONS"
 if [ -n "${DISPLAY:-}" ]; then
-  "$gui_exe" "$BENCH_FILE" "${BENCH_REPETITIONS:-3}"
+  "$gui_exe" "$BENCH_FILE" "$BENCH_REPETITIONS"
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$gui_exe" "$BENCH_FILE" "${BENCH_REPETITIONS:-3}"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$gui_exe" "$BENCH_FILE" "$BENCH_REPETITIONS"
 fi

@@ -33,6 +33,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$here/build-bench}
 BENCH_FILE=${BENCH_FILE:-${BENCH_DIR:-/tmp}/sumcrow-bench-1GiB.bin}
 repetitions=${BENCH_REPETITIONS:-5}
+export BENCH_REPETITIONS=$repetitions
 file_bytes=$((1 << 30))
 
 echo "== build: Release, in $build"
@@ -169,8 +170,9 @@ fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
 fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
 
 # Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets
-# the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE
-# and the build folder in BENCH_BUILD_DIR, and prints text such as
+# the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE,
+# the build folder in BENCH_BUILD_DIR and the repetitions in BENCH_REPETITIONS,
+# and prints text such as
 # " guimd5/job=<x> guicrc32/job=<y>" (leading blank included) to be appended.
 # Lines it prints before its last one are shown as they are.
 if [ -f "$here/bench/gui_fields.sh" ]; then
