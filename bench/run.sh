@@ -18,6 +18,8 @@
 #   - a run in the real main window over 100,000 empty files against md5sum
 #     given the same names through xargs (wall clock, time per file), and on
 #     the full pane the time of one more line and of a scroll to the top.
+# The window benchmarks run on $DISPLAY, or, when it is empty, on an Xvfb of
+# their own (tests/run_with_display.sh).
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
@@ -48,6 +50,9 @@ if [ ! -f "$BENCH_FILE" ] || [ "$(stat -c %s "$BENCH_FILE")" -ne "$file_bytes" ]
   mv "$BENCH_FILE.part" "$BENCH_FILE"
 fi
 cat "$BENCH_FILE" > /dev/null
+
+# shellcheck source=bench/on_display.sh
+. "$here/bench/on_display.sh"
 
 # The largest of the numbers on standard input.
 max() { awk 'NR == 1 || $1 > m { m = $1 } END { printf "%.3f\n", m }'; }
@@ -142,9 +147,7 @@ files_dir=$(mktemp -d)
 trap 'rm -f "$csv"; rm -rf "$files_dir"' EXIT
 files_exe=$(find "$build" -name bench_files -type f -perm -u+x | head -n 1)
 files_config=$(mktemp -d -p "$files_dir")
-display=()
-[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
-files_line=$(XDG_CONFIG_HOME=$files_config "${display[@]}" "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null)
+files_line=$(XDG_CONFIG_HOME=$files_config on_display "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null)
 window_s=$(sed -n 's/.*files_s=\([0-9.]*\).*/\1/p' <<<"$files_line")
 window_us=$(sed -n 's/.*per_file_us=\([0-9.]*\).*/\1/p' <<<"$files_line")
 one_more_ms=$(sed -n 's/.*one_more_ms=\([0-9.]*\).*/\1/p' <<<"$files_line")
