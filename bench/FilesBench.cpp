@@ -4,8 +4,10 @@
 //     bench_files FOLDER COUNT [REPETITIONS]
 //
 // Makes COUNT empty files named file0.iso, file1.iso, ... in FOLDER (those
-// already there are kept), runs them as a drop runs them, and prints the best
-// wall-clock time of the repetitions as "files_s=<seconds> per_file_us=<µs>".
+// already there are kept), runs them as a drop runs them, and then, on the
+// full pane, times one more line and a scroll to the top (each with an event
+// pass). Prints the best wall-clock times of the repetitions as
+// "files_s=<seconds> per_file_us=<µs> one_more_ms=<ms> scroll_ms=<ms>".
 #include "Main.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -42,7 +45,7 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&form))
         std::fprintf(stderr, "the window was not shown\n");
 
-    double best = 0;
+    double best = 0, bestOne = 0, bestScroll = 0;
     for (int i = 0; i < repetitions; ++i) {
         form.Result->clear();
         QCoreApplication::processEvents();
@@ -53,8 +56,19 @@ int main(int argc, char **argv)
         const double seconds = double(timer.nsecsElapsed()) * 1e-9;
         if (form.Result->document()->blockCount() != count)
             std::fprintf(stderr, "the pane holds %d lines\n", form.Result->document()->blockCount());
+        timer.restart();
+        form.AppendResult(QStringLiteral("one more"));
+        QCoreApplication::processEvents();
+        const double one = double(timer.nsecsElapsed()) * 1e-6;
+        timer.restart();
+        form.Result->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        const double scroll = double(timer.nsecsElapsed()) * 1e-6;
         best = i == 0 ? seconds : std::min(best, seconds);
+        bestOne = i == 0 ? one : std::min(bestOne, one);
+        bestScroll = i == 0 ? scroll : std::min(bestScroll, scroll);
     }
-    std::printf("files_s=%.3f per_file_us=%.2f\n", best, best / count * 1e6);
+    std::printf("files_s=%.3f per_file_us=%.2f one_more_ms=%.2f scroll_ms=%.2f\n", best, best / count * 1e6, bestOne,
+                bestScroll);
     return 0;
 }

@@ -1,36 +1,24 @@
 // The file digest job hosted by the real main window, against the same job
-// with a window that does nothing, in one process on one X display; then the
-// cost of a result pane of 100,000 lines.
+// with a window that does nothing, in one process on one X display.
 //
 //     bench_gui FILE [REPETITIONS]
 //
 // Prints the best throughput of each in GB/s (processor time of the process,
 // wall clock beside) and, as its last line, " guimd5/job=<x> guicrc32/job=<y>".
+#include "CpuTime.h"
 #include "FileDigestJob.h"
 #include "Main.h"
 #include "NullHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-double CpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 struct Speed {
     double cpu = 0, wall = 0;
@@ -81,33 +69,6 @@ int main(int argc, char **argv)
                     kind, window.cpu, window.wall, null.cpu, null.wall);
         ratio[md5 ? 0 : 1] = window.cpu / null.cpu;
     }
-
-    // A long pane: a run over 100,000 empty files, then what one more line,
-    // a scroll to the top and an event pass cost.
-    QTemporaryDir dir;
-    QStringList files;
-    for (int i = 0; i < 100000; ++i) {
-        files << dir.filePath(QStringLiteral("file%1.iso").arg(i));
-        QFile(files.last()).open(QIODevice::WriteOnly);
-    }
-    form.Result->clear();
-    QElapsedTimer timer;
-    timer.start();
-    form.RunDroppedFiles(files);
-    QCoreApplication::processEvents();
-    const double fill = double(timer.nsecsElapsed()) * 1e-9;
-    if (form.Result->document()->blockCount() != 100000)
-        std::fprintf(stderr, "the pane holds %d lines\n", form.Result->document()->blockCount());
-    timer.restart();
-    form.AppendResult(QStringLiteral("one more"));
-    QCoreApplication::processEvents();
-    const double one = double(timer.nsecsElapsed()) * 1e-6;
-    timer.restart();
-    form.Result->verticalScrollBar()->setValue(0);
-    QCoreApplication::processEvents();
-    const double scroll = double(timer.nsecsElapsed()) * 1e-6;
-    std::printf("  a run over 100000 empty files: %.2f s; then one more line %.2f ms; scroll to top %.2f ms\n",
-                fill, one, scroll);
 
     std::printf(" guimd5/job=%.2f guicrc32/job=%.2f\n", ratio[0], ratio[1]);
     return 0;

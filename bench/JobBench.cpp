@@ -9,6 +9,7 @@
 // Prints one line: the best throughput of the repetitions in GB/s, by the
 // processor time of the process and by the wall clock, the peak resident memory
 // of the process, and the digest (the same for job and engine).
+#include "CpuTime.h"
 #include "Crc32.h"
 #include "FileDigestJob.h"
 #include "Md5.h"
@@ -18,7 +19,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,13 +99,6 @@ std::string Job(const std::string &kind, const char *path)
     const QString line = host.LastLine();
     const int at = line.lastIndexOf(QStringLiteral(" = "));
     return at < 0 ? line.toStdString() : line.mid(at + 3).toStdString();
-}
-
-double CpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string ReadOnly(const char *path)

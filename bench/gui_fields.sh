@@ -3,12 +3,10 @@
 # display if there is one, else on a virtual one. Its last line is the pair of
 # fields " guimd5/job=<x> guicrc32/job=<y>".
 set -euo pipefail
+# shellcheck source=bench/on_display.sh
+. "$(dirname "$0")/on_display.sh"
 gui_exe="$BENCH_BUILD_DIR/bench/bench_gui"
 export XDG_CONFIG_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-echo "== the job in the real main window against a null host, same process, best of ${BENCH_REPETITIONS:-3}"
-if [ -n "${DISPLAY:-}" ]; then
-  "$gui_exe" "$BENCH_FILE" "${BENCH_REPETITIONS:-3}"
-else
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$gui_exe" "$BENCH_FILE" "${BENCH_REPETITIONS:-3}"
-fi
+echo "== the job in the real main window against a null host, same process, best of $BENCH_REPETITIONS"
+on_display "$gui_exe" "$BENCH_FILE" "$BENCH_REPETITIONS"

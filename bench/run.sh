@@ -16,7 +16,10 @@
 #     the MD5 job cold against the MD5 job on the cached file, and the CRC-32
 #     job cold against a plain cold read loop of 1 MiB read()s;
 #   - a run in the real main window over 100,000 empty files against md5sum
-#     given the same names through xargs (wall clock, time per file).
+#     given the same names through xargs (wall clock, time per file), and on
+#     the full pane the time of one more line and of a scroll to the top.
+# The window benchmarks run on $DISPLAY, or, when it is empty, on an Xvfb of
+# their own (tests/run_with_display.sh).
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
@@ -32,6 +35,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$here/build-bench}
 BENCH_FILE=${BENCH_FILE:-${BENCH_DIR:-/tmp}/sumcrow-bench-1GiB.bin}
 repetitions=${BENCH_REPETITIONS:-5}
+export BENCH_REPETITIONS=$repetitions
 file_bytes=$((1 << 30))
 
 echo "== build: Release, in $build"
@@ -46,6 +50,9 @@ if [ ! -f "$BENCH_FILE" ] || [ "$(stat -c %s "$BENCH_FILE")" -ne "$file_bytes" ]
   mv "$BENCH_FILE.part" "$BENCH_FILE"
 fi
 cat "$BENCH_FILE" > /dev/null
+
+# shellcheck source=bench/on_display.sh
+. "$here/bench/on_display.sh"
 
 # The largest of the numbers on standard input.
 max() { awk 'NR == 1 || $1 > m { m = $1 } END { printf "%.3f\n", m }'; }
@@ -140,10 +147,11 @@ files_dir=$(mktemp -d)
 trap 'rm -f "$csv"; rm -rf "$files_dir"' EXIT
 files_exe=$(find "$build" -name bench_files -type f -perm -u+x | head -n 1)
 files_config=$(mktemp -d -p "$files_dir")
-display=()
-[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
-files_line=$(XDG_CONFIG_HOME=$files_config "${display[@]}" "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null)
+files_line=$(XDG_CONFIG_HOME=$files_config on_display "$files_exe" "$files_dir" 100000 "$repetitions" 2>/dev/null)
+window_s=$(sed -n 's/.*files_s=\([0-9.]*\).*/\1/p' <<<"$files_line")
 window_us=$(sed -n 's/.*per_file_us=\([0-9.]*\).*/\1/p' <<<"$files_line")
+one_more_ms=$(sed -n 's/.*one_more_ms=\([0-9.]*\).*/\1/p' <<<"$files_line")
+scroll_ms=$(sed -n 's/.*scroll_ms=\([0-9.]*\).*/\1/p' <<<"$files_line")
 md5sum_us=""
 for _ in $(seq "$repetitions"); do
   start=$(date +%s%N)
@@ -152,6 +160,8 @@ for _ in $(seq "$repetitions"); do
 done
 md5sum_us=$(printf '%s' "$md5sum_us" | awk 'NR == 1 || $1 < m { m = $1 } END { printf "%.2f\n", m }')
 printf '  the window %s µs a file; md5sum %s µs a file\n' "$window_us" "$md5sum_us"
+printf '  a run over 100000 empty files: %s s; then one more line %s ms; scroll to top %s ms\n' \
+  "$window_s" "$one_more_ms" "$scroll_ms"
 
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
@@ -163,8 +173,9 @@ fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
 fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
 
 # Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets
-# the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE
-# and the build folder in BENCH_BUILD_DIR, and prints text such as
+# the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE,
+# the build folder in BENCH_BUILD_DIR and the repetitions in BENCH_REPETITIONS,
+# and prints text such as
 # " guimd5/job=<x> guicrc32/job=<y>" (leading blank included) to be appended.
 # Lines it prints before its last one are shown as they are.
 if [ -f "$here/bench/gui_fields.sh" ]; then
