@@ -22,6 +22,16 @@ public:
     virtual bool WaitReady(int milliseconds) { (void)milliseconds; return true; }
     // Bytes handed out so far.
     virtual qint64 Position() const = 0;
+
+    // Which thread copies the bytes out of the page cache. InTurn: the job's
+    // own, in turn with the digest, which takes the least processor time; a
+    // reader thread, when the disk must be waited for, only reads ahead so
+    // that the bytes are there. Beside: a reader thread, into chunks handed
+    // to the job, which hides the copy behind a digest much slower than it.
+    // Either way the job never waits inside a read. Set before the first
+    // Next; a source without the choice ignores it.
+    enum class Copying { InTurn, Beside };
+    virtual void SetCopying(Copying copying) { (void)copying; }
 };
 
 // Opens a file for reading, or returns null when it is missing, is a folder,

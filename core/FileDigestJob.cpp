@@ -14,11 +14,13 @@ namespace {
 
 // What sets the kinds of job apart, one row each (the table is at the end):
 // the tag of their lines, the block size, which is also how often the window
-// is looked after, and the job procedure run with their checksum.
+// is looked after, which thread copies the bytes, and the job procedure run
+// with their checksum.
 struct KindRow {
     DigestKind kind;
     QStringView tag;
     qint64 blockBytes;
+    ByteSource::Copying copying;
     void (*run)(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source);
 };
 
@@ -130,6 +132,7 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
         return;
     }
 
+    source->SetCopying(kind.copying);
     host.SetElapsedText(ElapsedText(0));
     host.SetJobStartTime(host.Clock());
     const qint64 size = source->Size();
@@ -188,10 +191,20 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
     ResetProgress(host);
 }
 
+// Copying beside the digest, on the reader thread, hides the copy out of the
+// page cache (about 13 GB/s here) behind a slow digest; but the chunks then
+// cross from one core's cache to the other's, which costs processor time,
+// and for a file read from the disk it slows the reading itself. SHA-256
+// copies beside: its run is about 10 % shorter for about 3 % more processor
+// time. MD5 would gain about 4 % of its run for about as much processor time
+// (more on a busy machine); CRC-32, whose digest is as fast as the copy, would
+// shorten a run of a tenth of a second per cached GiB by a third for a tenth
+// more processor time, and read from the disk about 10 % slower. Both copy in
+// turn.
 constexpr KindRow Kinds[] = {
-    {DigestKind::Md5, u"MD5", 1024, Run<Md5Engine>},
-    {DigestKind::Crc32, u"SFV", 16384, Run<Crc32Engine>},
-    {DigestKind::Sha256, u"SHA256", 16384, Run<Sha256Engine>},
+    {DigestKind::Md5, u"MD5", 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
+    {DigestKind::Crc32, u"SFV", 16384, ByteSource::Copying::InTurn, Run<Crc32Engine>},
+    {DigestKind::Sha256, u"SHA256", 16384, ByteSource::Copying::Beside, Run<Sha256Engine>},
 };
 
 } // namespace

@@ -15,31 +15,40 @@ public:
     static constexpr qint64 WouldWait = -2;
 
     virtual ~ChunkReader() = default;
-    // Reads up to maxBytes into data and returns how many: 0 at the end of the
-    // file, -1 on a read error. May take as long as the file takes; called on
-    // a reader thread only.
-    virtual qint64 Read(unsigned char *data, qint64 maxBytes) = 0;
+    // Reads up to maxBytes from the file's byte `offset` on into data and
+    // returns how many: 0 at the end of the file, -1 on a read error. May
+    // take as long as the file takes; called on a reader thread only.
+    virtual qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) = 0;
     // The same, but only when it needs no waiting (the bytes are in the page
     // cache): otherwise, and on any error, WouldWait, and Read takes over.
-    // Called on the job's thread.
-    virtual qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes)
+    // Called on the job's thread, also while a reader thread reads.
+    virtual qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes, qint64 offset)
     {
         (void)data;
         (void)maxBytes;
+        (void)offset;
         return WouldWait;
     }
 };
 
-// A source whose bytes are read from `reader` into a small ring of
-// page-aligned chunks; memory stays the same whatever the file's size. `size`
-// is the length measured at opening.
+// A source whose bytes are read from `reader`; memory stays the same whatever
+// the file's size. `size` is the length measured at opening.
 //
-// The first chunks of a file, as long as they are at hand, the source reads
-// itself when the job asks, without waiting (a small file in the page cache
-// costs no thread and no hand-over). From the first read that would wait on,
-// and for a long file from its third chunk on, a reader thread reads the
-// rest, a few chunks ahead of the job, so that reading and digesting overlap;
-// the source answers NotReady while the next chunk has not arrived.
+// Bytes at hand without waiting (in the page cache) the source copies itself
+// when the job asks, into one chunk of its own that stays in the processor's
+// cache: a file in the page cache costs no thread and no hand-over. It does
+// so for the whole file when the job copies in turn (ByteSource::Copying),
+// otherwise for the first chunks only.
+//
+// From the first read that would wait on, and for a long file copied beside
+// the digest from its third chunk on, a reader thread reads ahead of the job.
+// For a job that copies beside, it reads into a small ring of page-aligned
+// chunks that the job is handed, so that copying and digesting overlap. For a
+// job that copies in turn, it only fetches the bytes into the page cache, a
+// few chunks ahead, and the source goes on copying them itself; should they
+// not be at hand there once fetched, the reader thread keeps them in the ring
+// from then on. The source answers NotReady while the next bytes have not
+// arrived.
 //
 // The source may be deleted at any time, also while a read is stuck: the
 // reader thread then stops after that read returns and deletes the reader

@@ -47,7 +47,7 @@ public:
         gate->closed = true;
         gate->changed.notify_all();
     }
-    qint64 Read(unsigned char *data, qint64 maxBytes) override
+    qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
     {
         {
             std::unique_lock<std::mutex> lock(gate->mutex);
@@ -55,14 +55,12 @@ public:
             gate->changed.notify_all();
             gate->changed.wait(lock, [this] { return gate->open; });
         }
-        const qint64 n = qMin(maxBytes, qint64(bytes.size()) - position);
-        std::memcpy(data, bytes.constData() + position, size_t(n));
-        position += n;
+        const qint64 n = qBound<qint64>(0, qint64(bytes.size()) - offset, maxBytes);
+        std::memcpy(data, bytes.constData() + offset, size_t(n));
         return n;
     }
 
 private:
     std::shared_ptr<ReadGate> gate;
     QByteArray bytes;
-    qint64 position = 0;
 };

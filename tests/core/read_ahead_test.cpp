@@ -8,6 +8,7 @@
 #include "GatedReader.h"
 #include "Md5.h"
 #include "RecordingHost.h"
+#include "Sha256.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -50,50 +53,82 @@ QByteArray Pattern(qint64 size, unsigned seed)
     return bytes;
 }
 
-// Bytes that arrive in pieces of random length after random delays; the part
-// at hand without waiting ends at a random point, in the middle of a chunk.
+// A file behind a page cache that plays tricks: bytes are at hand without
+// waiting up to a random point at first, and then as far as the reader thread
+// has read; reads return pieces of random length, the reader thread's after
+// random delays, and now and then the cache forgets what it held.
 class JitteryReader final : public ChunkReader {
 public:
     JitteryReader(QByteArray bytes, unsigned seed)
         : bytes(std::move(bytes)), random(seed), cachedUpTo(std::uniform_int_distribution<qint64>(0, this->bytes.size())(random)) {}
 
-    qint64 Read(unsigned char *data, qint64 maxBytes) override
+    qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
     {
-        if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-        return Take(data, maxBytes, bytes.size());
+        int pause;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pause = std::uniform_int_distribution<int>(0, 3)(random) == 0 ? std::uniform_int_distribution<int>(0, 3000)(random) : 0;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        std::lock_guard<std::mutex> lock(mutex);
+        const qint64 n = Take(data, maxBytes, offset, bytes.size());
+        if (offset <= cachedUpTo)
+            cachedUpTo = qMax(cachedUpTo, offset + n);
+        if (std::uniform_int_distribution<int>(0, 30)(random) == 0) // forgotten again
+            cachedUpTo = std::uniform_int_distribution<qint64>(0, cachedUpTo)(random);
+        return n;
     }
-    qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes) override
+    qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes, qint64 offset) override
     {
-        if (position >= cachedUpTo && position < bytes.size())
+        std::lock_guard<std::mutex> lock(mutex);
+        if (offset >= cachedUpTo && offset < bytes.size())
             return WouldWait;
-        return Take(data, maxBytes, qMax(cachedUpTo, position));
+        return Take(data, maxBytes, offset, qMax(cachedUpTo, offset));
     }
 
 private:
-    qint64 Take(unsigned char *data, qint64 maxBytes, qint64 limit)
+    qint64 Take(unsigned char *data, qint64 maxBytes, qint64 offset, qint64 limit)
     {
-        qint64 n = qMin(maxBytes, limit - position);
+        qint64 n = qBound<qint64>(0, limit - offset, maxBytes);
         if (n > 1)
             n = std::uniform_int_distribution<qint64>(1, n)(random);
-        std::memcpy(data, bytes.constData() + position, size_t(n));
-        position += n;
+        std::memcpy(data, bytes.constData() + offset, size_t(n));
         return n;
     }
 
-    QByteArray bytes;
+    std::mutex mutex;
+    const QByteArray bytes;
     std::mt19937 random;
-    qint64 position = 0;
     qint64 cachedUpTo;
 };
 
+QString DigestLine(DigestKind kind, const QByteArray &bytes)
+{
+    switch (kind) {
+    case DigestKind::Md5:
+        return QStringLiteral("MD5 (j.bin) = ") + Md5Of(bytes);
+    case DigestKind::Crc32:
+        return QStringLiteral("SFV (j.bin) = ") + Crc32Of(bytes);
+    case DigestKind::Sha256:
+        break;
+    }
+    Sha256 engine;
+    engine.Start();
+    engine.Feed(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
+    unsigned char digest[Sha256::DigestBytes];
+    engine.Finish(digest);
+    return QStringLiteral("SHA256 (j.bin) = ") + QString::fromLatin1(Sha256ToHex(digest));
+}
+
+// Every kind, so that both ways of copying cached bytes (in turn with the
+// digest, and beside it) are taken.
 TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
 {
     const qint64 sizes[] = {0, 1, 1023, 16385, (1 << 20) + 5, 5 * (1 << 20) + 777};
     unsigned seed = 1;
     for (const qint64 size : sizes) {
         const QByteArray bytes = Pattern(size, seed);
-        for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
+        for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32, DigestKind::Sha256}) {
             for (int round = 0; round < 3; ++round, ++seed) {
                 RecordingHost host;
                 host.showPath = false;
@@ -105,11 +140,53 @@ TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
                 };
                 const auto source = ReadAheadSource(std::make_unique<JitteryReader>(bytes, seed), size);
                 RunDigestJob(host, kind, QStringLiteral("j.bin"), source.get());
-                const QString expected = kind == DigestKind::Md5 ? QStringLiteral("MD5 (j.bin) = ") + Md5Of(bytes)
-                                                                 : QStringLiteral("SFV (j.bin) = ") + Crc32Of(bytes);
-                ASSERT_EQ(host.lines, QStringList(expected)) << "size " << size << ", seed " << seed;
+                ASSERT_EQ(host.lines, QStringList(DigestLine(kind, bytes))) << "size " << size << ", seed " << seed;
             }
         }
+    }
+}
+
+// A file wholly in the page cache: counts the reads that had to wait.
+class CachedReader final : public ChunkReader {
+public:
+    explicit CachedReader(QByteArray bytes, std::shared_ptr<std::atomic<int>> waitingReads)
+        : bytes(std::move(bytes)), waitingReads(std::move(waitingReads)) {}
+    qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
+    {
+        ++*waitingReads;
+        return ReadWithoutWaiting(data, maxBytes, offset);
+    }
+    qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes, qint64 offset) override
+    {
+        const qint64 n = qBound<qint64>(0, bytes.size() - offset, maxBytes);
+        std::memcpy(data, bytes.constData() + offset, size_t(n));
+        return n;
+    }
+
+private:
+    const QByteArray bytes;
+    std::shared_ptr<std::atomic<int>> waitingReads;
+};
+
+// MD5 and CRC-32 copy a cached file themselves, in turn with the digest, and
+// start no reader thread; SHA-256 has a long one copied beside it.
+TEST(ReadAheadTest, CachedFileIsCopiedInTurnOrBesideTheDigestByKind)
+{
+    const QByteArray bytes = Pattern(6 * (1 << 20) + 3, 5);
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32, DigestKind::Sha256}) {
+        auto waitingReads = std::make_shared<std::atomic<int>>(0);
+        RecordingHost host;
+        host.showPath = false;
+        host.keepRefreshes = false;
+        {
+            const auto source = ReadAheadSource(std::make_unique<CachedReader>(bytes, waitingReads), bytes.size());
+            RunDigestJob(host, kind, QStringLiteral("j.bin"), source.get());
+        }
+        EXPECT_EQ(host.lines, QStringList(DigestLine(kind, bytes)));
+        if (kind == DigestKind::Sha256)
+            EXPECT_GE(waitingReads->load(), 1);
+        else
+            EXPECT_EQ(waitingReads->load(), 0) << int(kind);
     }
 }
 
@@ -208,16 +285,14 @@ TEST(ReadAheadTest, ReadErrorOnTheReaderThreadGivesTheReadErrorLine)
 {
     class FailingReader final : public ChunkReader {
     public:
-        qint64 Read(unsigned char *data, qint64 maxBytes) override
+        qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
         {
-            if (given >= 3 * 1024 * 1024)
+            if (offset >= 3 * 1024 * 1024)
                 return -1;
             const qint64 n = qMin<qint64>(maxBytes, 100000);
             std::memset(data, 'f', size_t(n));
-            given += n;
             return n;
         }
-        qint64 given = 0;
     };
     for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
         RecordingHost host;
