@@ -195,12 +195,12 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
 // page cache (about 13 GB/s here) behind a slow digest; but the chunks then
 // cross from one core's cache to the other's, which costs processor time,
 // and for a file read from the disk it slows the reading itself. SHA-256
-// copies beside: its run is about 10 % shorter for about 3 % more processor
-// time. MD5 would gain about 4 % of its run for about as much processor time
-// (more on a busy machine); CRC-32, whose digest is as fast as the copy, would
-// shorten a run of a tenth of a second per cached GiB by a third for a tenth
-// more processor time, and read from the disk about 10 % slower. Both copy in
-// turn.
+// copies beside: its run on a cached file is about 10 % shorter for about 5 %
+// more processor time. MD5 would gain about 5 % of its run for about as much
+// processor time (more on a busy machine); CRC-32, whose digest is as fast as
+// the copy, would shorten a run of a tenth of a second per cached GiB by
+// about 30 % for 10 % more processor time, and read from the disk about 10 %
+// slower. Both copy in turn.
 constexpr KindRow Kinds[] = {
     {DigestKind::Md5, u"MD5", 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
     {DigestKind::Crc32, u"SFV", 16384, ByteSource::Copying::InTurn, Run<Crc32Engine>},
