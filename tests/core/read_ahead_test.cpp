@@ -8,8 +8,8 @@
 #include "GatedReader.h"
 #include "Md5.h"
 #include "RecordingHost.h"
-#include "Sha256.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -112,12 +112,8 @@ QString DigestLine(DigestKind kind, const QByteArray &bytes)
     case DigestKind::Sha256:
         break;
     }
-    Sha256 engine;
-    engine.Start();
-    engine.Feed(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
-    unsigned char digest[Sha256::DigestBytes];
-    engine.Finish(digest);
-    return QStringLiteral("SHA256 (j.bin) = ") + QString::fromLatin1(Sha256ToHex(digest));
+    return QStringLiteral("SHA256 (j.bin) = ")
+        + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toUpper());
 }
 
 // Every kind, so that both ways of copying cached bytes (in turn with the
