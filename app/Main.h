@@ -35,6 +35,7 @@ public:
     // Components, in the order the window declares them.
     QMenuBar *MainMenu1 = nullptr;
     TOpenDialog OpenDialog1;
+    TOpenDialog CheckFileDialog; // 選取檢查檔: one check file of any name
     TSaveDialog SaveDialog1;
     TFontDialog FontDialog1;
     TFileDrop *FileDrop1 = nullptr;
@@ -43,6 +44,7 @@ public:
     QAction *Mabout = nullptr;
     QAction *MStop = nullptr;
     QAction *MNew = nullptr;
+    QAction *MVerify = nullptr; // 驗證檢查檔(&V)...
     QAction *MSaveAs = nullptr;
     QAction *Mexit = nullptr;
     QAction *MClearScreen = nullptr;
@@ -56,6 +58,8 @@ public:
     QAction *MMD5_Check = nullptr;
     QAction *MSFV_Check = nullptr;
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
+    QAction *MSHA1_Check = nullptr;
+    QAction *MSHA512_Check = nullptr;
     QAction *MShowPath = nullptr;
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
@@ -98,6 +102,11 @@ public slots:
     void FileDrop1Drop();
     // A run over the given files, started the way a drop starts one.
     void RunDroppedFiles(const QStringList &files);
+    void MVerifyClick();
+    void ChooseCheckFileAndVerify();
+    // A run that verifies one check file of any name, whatever its
+    // extension, each line in whichever form it has (驗證檢查檔, --check).
+    void VerifyAnyCheckFile(const QString &path);
     void MSaveAsClick();
     void MClearNowClick();
     void MClearScreenClick();
@@ -105,6 +114,8 @@ public slots:
     void MMD5_CheckClick();
     void MSFV_CheckClick();
     void MSHA256_CheckClick();
+    void MSHA1_CheckClick();
+    void MSHA512_CheckClick();
     void MFontsClick();
     void MStopClick();
     void MaboutClick();
@@ -149,7 +160,7 @@ private:
     void StatusBar1DrawPanel(const QRect &rect);
     void SetRunFrame(bool run);
     void VerifyCheckFile(const QString &path, CheckKind kind);
-    // Checks the mode item of one kind and unchecks the other two.
+    // Checks the mode item of one kind and unchecks the others.
     void SetMode(QAction *mode);
     QAction *ModeAction(DigestKind kind) const;
     DigestKind CheckedKind() const;

@@ -1,15 +1,20 @@
 // Verifying a check file: every file it lists is digested, and the digest its
-// job computed is compared with the recorded one.
+// job computed is compared with the recorded one. A check file of any name is
+// chosen in its own open dialog (驗證檢查檔) or named on the command line.
 #include "Main.h"
 
 #include "CheckFile.h"
 #include "FileDigestJob.h"
 #include "MessageBoxes.h"
 #include "OpenFile.h"
+#include "PathParts.h"
 #include "ResultText.h"
+#include "RunFrame.h"
+#include "SettingsStore.h"
 #include "VerdictMarks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 
@@ -32,12 +37,60 @@ QStringList LoadCheckFile(const QString &path)
 
 } // namespace
 
+void TForm1::MVerifyClick()
+{
+    GuardHandler([this] { ChooseCheckFileAndVerify(); });
+}
+
+void TForm1::ChooseCheckFileAndVerify()
+{
+    if (running)
+        return;
+    SettingsStore store;
+    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
+    PrepareRun();
+    CheckFileDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*SUMS;*CHECKSUM*|"
+                                            "所有檔案(*.*)|*.*");
+    CheckFileDialog.FilterIndex = 1;
+    CheckFileDialog.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+    CheckFileDialog.Title = QStringLiteral("選取檢查檔");
+    CheckFileDialog.FileName.clear();
+    CheckFileDialog.MultipleFiles = false;
+    if (!CheckFileDialog.Execute(this))
+        return;
+    const QString path = CheckFileDialog.FileName;
+    store.WriteString(QString(), QStringLiteral("LastDir"), ExtractFilePath(path));
+    VerifyAnyCheckFile(path);
+}
+
+void TForm1::VerifyAnyCheckFile(const QString &path)
+{
+    GuardHandler([this, &path] {
+        if (running)
+            return;
+        PrepareRun();
+        SetCaptionFor(path);
+        {
+            RunFrame frame([this](bool run) { SetRunFrame(run); });
+            lastRun.clear();
+            VerifyCheckFile(path, CheckKind::AnyForm);
+        }
+        QApplication::beep();
+    });
+}
+
 void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
 {
-    const DigestKind digest = DigestKindOf(kind);
-    SetMode(ModeAction(digest));
-
-    const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path));
+    // A file known by its extension sets its mode before it is read; one of
+    // any name once its entries are known, to their checksum when they all
+    // share one.
+    if (kind != CheckKind::AnyForm)
+        SetMode(ModeAction(DigestKindOf(kind)));
+    const QVector<CheckEntry> entries = ReadCheckEntries(kind, LoadCheckFile(path));
+    if (kind == CheckKind::AnyForm) {
+        if (const std::optional<DigestKind> shared = SharedKind(entries))
+            SetMode(ModeAction(*shared));
+    }
 
     // Each entry is judged by what its job computed, never by reading its
     // line back: a folder or name holding ')' or a line break would misread.
@@ -50,10 +103,9 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     };
     QVector<Judged> judged;
     judged.reserve(entries.size());
-    for (const QString &line : entries) {
-        const CheckEntry entry = ParseCheckLine(kind, line);
+    for (const CheckEntry &entry : entries) {
         const int first = NextResultLine();
-        const JobOutcome outcome = DigestOne(digest, EntryPath(path, entry.Name));
+        const JobOutcome outcome = DigestOne(entry.Kind, EntryPath(path, entry));
         judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
         if (CloseRequested) {
             close();
