@@ -114,7 +114,7 @@ private slots:
         QVERIFY(form->Nothing->menuAction()->isEnabled());
     }
 
-    // 驗證檢查檔(&V)... with Ctrl+R, right after 選擇檔案(&N)...; its dialog
+    // 驗證檢查檔(&V)... with Ctrl+R, after 選擇檔案(&N)...; its dialog
     // "選取檢查檔" offers the check files' names first, then every file, and
     // takes one file.
     void menuItemAndDialog()
@@ -125,8 +125,11 @@ private slots:
         auto form = AppFixture::NewForm();
         QCOMPARE(form->MVerify->text(), QStringLiteral("驗證檢查檔(&V)..."));
         QCOMPARE(form->MVerify->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        // After 選擇檔案 (and any other way to choose what to run), before the
+        // separator that closes that group.
         const QList<QAction *> items = form->Nothing->actions();
-        QCOMPARE(items.indexOf(form->MVerify), items.indexOf(form->MNew) + 1);
+        QVERIFY(items.indexOf(form->MVerify) > items.indexOf(form->MNew));
+        QVERIFY(items.value(items.indexOf(form->MVerify) + 1)->isSeparator());
 
         TOpenDialog seen;
         form->CheckFileDialog.Answer = [&](TOpenDialog &d) {
