@@ -45,7 +45,7 @@ static CheckEntry ParseMd5Line(const QString &line)
 static CheckEntry ReadSfvOrSpacedName(const QString &line)
 {
     CheckEntry entry = ParseSfvLine(line);
-    if (!IsHexOfLength(entry.Digest, 8)) {
+    if (!IsHexOfLength(entry.Digest, DigestHexDigits(DigestKind::Crc32))) {
         if (const std::optional<CheckEntry> spaced = ReadSfvLine(line))
             entry = *spaced;
     }
