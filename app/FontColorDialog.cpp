@@ -117,6 +117,9 @@ FontColorDialog::FontColorDialog(QWidget *parent)
 
     colors = new QComboBox(this);
     colors->setObjectName(QStringLiteral("colors"));
+    // The system's text colour first, whatever the colour now is: once
+    // another colour has been chosen, it is the way back to the default.
+    AddColor(clWindowText, QStringLiteral("系統文字色彩"));
     for (const NamedColor &c : Standard)
         AddColor(c.value, QString::fromUtf16(c.name));
     auto *label = new QLabel(QStringLiteral("色彩(&C)："), this);
