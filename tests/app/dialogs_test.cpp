@@ -117,20 +117,25 @@ private slots:
     }
 
     // Names typed into the open dialog's name box, as a person types them,
-    // key by key: every file named is chosen, in the order typed.
+    // key by key: every file named is chosen, in the order typed. The dialog
+    // selects and deselects files while the text grows, so whether a fault
+    // there shows depends on the lengths typed: a few lengths are tried.
     void typedNamesAreAllChosen_data()
     {
         QTest::addColumn<bool>("fullPaths");
-        QTest::newRow("quoted full paths") << true;
-        QTest::newRow("quoted names") << false;
+        QTest::addColumn<QString>("second");
+        for (const char *second : {"b.bin", "be.bin", "bet.bin", "beta.bin"})
+            QTest::addRow("quoted full paths, %s", second) << true << QString::fromLatin1(second);
+        QTest::newRow("quoted names") << false << QStringLiteral("beta.bin");
     }
 
     void typedNamesAreAllChosen()
     {
         QFETCH(bool, fullPaths);
+        QFETCH(QString, second);
         AppFixture fx;
         fx.Write(QStringLiteral("alpha.iso"), "a");
-        fx.Write(QStringLiteral("beta.bin"), "b");
+        fx.Write(second, "b");
         auto form = AppFixture::NewForm();
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -143,9 +148,9 @@ private slots:
         name->setFocus();
         QTRY_VERIFY(name->hasFocus());
         const QString folder = fullPaths ? fx.dir.path() + u'/' : QString();
-        QTest::keyClicks(name, u'"' + folder + QStringLiteral("alpha.iso\" \"") + folder + QStringLiteral("beta.bin\""));
+        QTest::keyClicks(name, u'"' + folder + QStringLiteral("alpha.iso\" \"") + folder + second + u'"');
         QCOMPARE(dialog.selectedFiles(),
-                 QStringList({fx.dir.filePath(QStringLiteral("alpha.iso")), fx.dir.filePath(QStringLiteral("beta.bin"))}));
+                 QStringList({fx.dir.filePath(QStringLiteral("alpha.iso")), fx.dir.filePath(second)}));
     }
 
     void fontDialogOffersTheColourAndKeepsIt()
