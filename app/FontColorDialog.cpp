@@ -132,6 +132,9 @@ FontColorDialog::FontColorDialog(QWidget *parent)
     colorRow->addWidget(other);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Enter confirms. Qt's font dialog inside keeps its own (hidden) default
+    // button, which stops the button box from making OK the default itself.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
