@@ -84,17 +84,6 @@ QString ClosestStyle(const QString &family, bool italic, int weight)
 
 } // namespace
 
-const QList<int> &FontColorDialog::StandardColors()
-{
-    static const QList<int> values = [] {
-        QList<int> list;
-        for (const NamedColor &c : Standard)
-            list << c.value;
-        return list;
-    }();
-    return values;
-}
-
 QColor FontColorDialog::ToQColor(int color, const QColor &systemText)
 {
     return StoredColor(color, systemText);

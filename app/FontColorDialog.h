@@ -23,9 +23,6 @@ public:
     QFontDialog *Fonts() const { return fonts; }
     QComboBox *Colors() const { return colors; }
 
-    // The sixteen named colours the chooser offers after the system's text
-    // colour, as stored colour values.
-    static const QList<int> &StandardColors();
     static QColor ToQColor(int color, const QColor &systemText);
     static int FromQColor(const QColor &color);
 
