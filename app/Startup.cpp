@@ -3,6 +3,7 @@
 // passes them) are run as if they had been dropped on the shown window.
 // `--help` and `--version` are answered on standard output before anything of
 // the window system is touched, so they work without a display.
+#include "FileNameBytes.h"
 #include "Main.h"
 #include "MessageBoxes.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #ifndef SUMCROW_VERSION
 #define SUMCROW_VERSION "unknown"
@@ -86,14 +88,31 @@ void SubstituteFonts()
 
 // The command line's arguments, less the program's name and the options Qt
 // has taken for itself (-platform and the like), as clean absolute paths.
-QStringList CommandLineFiles()
+// On POSIX they are taken from argv as the bytes they are (the constructor of
+// QApplication has taken its own options out of it), and made absolute as
+// text: QCoreApplication::arguments and QFileInfo would lose a name that is
+// not UTF-8.
+QStringList CommandLineFiles(int argc, char *argv[])
 {
     QStringList files;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString path = QDir::cleanPath(QFileInfo(arguments.at(i)).absoluteFilePath());
         files << QDir::toNativeSeparators(path);
     }
+#else
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).native();
+    const QString folder =
+        error ? QDir::currentPath() : FileNameFromBytes(QByteArrayView(here.data(), qsizetype(here.size())));
+    for (int i = 1; i < argc; ++i) {
+        const QString name = FileNameFromBytes(argv[i]);
+        files << QDir::cleanPath(name.startsWith(u'/') ? name : folder + u'/' + name);
+    }
+#endif
     return files;
 }
 
@@ -121,7 +140,7 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         form.show();
-        const QStringList files = CommandLineFiles();
+        const QStringList files = CommandLineFiles(argc, argv);
         if (!files.isEmpty())
             QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         app.exec();
