@@ -5,6 +5,7 @@
 
 #include "CheckFile.h"
 #include "FileDigestJob.h"
+#include "FileNameBytes.h"
 #include "MessageBoxes.h"
 #include "OpenFile.h"
 #include "PathParts.h"
@@ -17,21 +18,24 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 namespace {
 
 // Only a regular file is read: a FIFO would hold the window until a writer
-// came, and a device would never end.
-QStringList LoadCheckFile(const QString &path)
+// came, and a device would never end. Tells whether the text was read as Big5.
+QStringList LoadCheckFile(const QString &path, bool &readAsBig5)
 {
     const OpenedFile opened = OpenWithoutWaiting(path, Openable::RegularFiles);
     QFile file;
     if (opened.fd < 0 || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(path, opened.fd < 0 ? opened.error : file.errorString()));
+                           .arg(ReadableFileName(path), opened.fd < 0 ? opened.error : file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+        throw AppError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(ReadableFileName(path), file.errorString()));
+    readAsBig5 = IsBig5CheckFileText(bytes);
     return SplitTextLines(DecodeCheckFileText(bytes));
 }
 
@@ -86,7 +90,8 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     // share one.
     if (kind != CheckKind::AnyForm)
         SetMode(ModeAction(DigestKindOf(kind)));
-    const QVector<CheckEntry> entries = ReadCheckEntries(kind, LoadCheckFile(path));
+    bool readAsBig5 = false;
+    const QVector<CheckEntry> entries = ReadCheckEntries(kind, LoadCheckFile(path, readAsBig5));
     if (kind == CheckKind::AnyForm) {
         if (const std::optional<DigestKind> shared = SharedKind(entries))
             SetMode(ModeAction(*shared));
@@ -103,9 +108,16 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     };
     QVector<Judged> judged;
     judged.reserve(entries.size());
+    const auto forgetFallback = qScopeGuard([this] { entryFallback = {}; });
     for (const CheckEntry &entry : entries) {
         const int first = NextResultLine();
-        const JobOutcome outcome = DigestOne(entry.Kind, EntryPath(path, entry));
+        // A file named in Big5 that was never converted to UTF-8 is found by
+        // the name's bytes as they stand in the check file; not an escaped
+        // name whose backslash is a character of it.
+        const QString entryPath = EntryPath(path, entry);
+        const bool big5Fallback = readAsBig5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
+        entryFallback = {entryPath, big5Fallback ? Big5EntryPath(path, entry.Name) : QString()};
+        const JobOutcome outcome = DigestOne(entry.Kind, entryPath);
         judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
         if (CloseRequested) {
             close();

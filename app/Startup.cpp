@@ -4,6 +4,7 @@
 // `--help` and `--version` are answered on standard output before anything of
 // the window system is touched, so they work without a display. `--check
 // FILE` verifies one check file of any name, as 驗證檢查檔 does.
+#include "FileNameBytes.h"
 #include "Main.h"
 #include "MessageBoxes.h"
 
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #ifndef SUMCROW_VERSION
 #define SUMCROW_VERSION "unknown"
@@ -93,16 +95,47 @@ void SubstituteFonts()
     QFont::insertSubstitutions(QStringLiteral("新細明體"), {cjk, QStringLiteral("AR PL UMing TW MBE")});
 }
 
-// The command line's arguments, less the program's name and the options Qt
-// has taken for itself (-platform and the like), as clean absolute paths.
-QStringList CommandLineFiles()
+// The command line's arguments, less the options Qt has taken for itself
+// (-platform and the like). On POSIX they are taken from argv as the bytes
+// they are (the constructor of QApplication has taken its own options out of
+// it): QCoreApplication::arguments would lose a name that is not UTF-8.
+QStringList CommandLineArguments(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments();
+#else
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNameFromBytes(argv[i]);
+    return arguments;
+#endif
+}
+
+// A name from the command line as a clean absolute path. On POSIX it is made
+// absolute as text, since QFileInfo would lose a name that is not UTF-8.
+QString AbsoluteArgumentPath(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(name).absoluteFilePath()));
+#else
+    if (name.startsWith(u'/'))
+        return QDir::cleanPath(name);
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).native();
+    const QString folder =
+        error ? QDir::currentPath() : FileNameFromBytes(QByteArrayView(here.data(), qsizetype(here.size())));
+    return QDir::cleanPath(folder + u'/' + name);
+#endif
+}
+
+// The files named on the command line (all arguments but the program's name).
+QStringList CommandLineFiles(const QStringList &arguments)
 {
     QStringList files;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString path = QDir::cleanPath(QFileInfo(arguments.at(i)).absoluteFilePath());
-        files << QDir::toNativeSeparators(path);
-    }
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        files << AbsoluteArgumentPath(arguments.at(i));
     return files;
 }
 
@@ -161,7 +194,8 @@ int main(int argc, char *argv[])
     if (qtTexts.load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
     SubstituteFonts();
-    const CheckRequest check = CheckFileRequest(QCoreApplication::arguments());
+    const QStringList arguments = CommandLineArguments(argc, argv);
+    const CheckRequest check = CheckFileRequest(arguments);
     if (!check.error.isEmpty()) {
         std::fprintf(stderr, "sumcrow: %s (see sumcrow --help)\n", check.error.toLocal8Bit().constData());
         return 2;
@@ -170,10 +204,9 @@ int main(int argc, char *argv[])
         TForm1 form;
         form.show();
         if (check.asked) {
-            const QString path =
-                QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(check.file).absoluteFilePath()));
+            const QString path = AbsoluteArgumentPath(check.file);
             QTimer::singleShot(0, &form, [&form, path] { form.VerifyAnyCheckFile(path); });
-        } else if (const QStringList files = CommandLineFiles(); !files.isEmpty()) {
+        } else if (const QStringList files = CommandLineFiles(arguments); !files.isEmpty()) {
             QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         }
         app.exec();
