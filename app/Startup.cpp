@@ -26,6 +26,7 @@ namespace {
 
 const char UsageText[] =
     "Usage: sumcrow [QT-OPTION...] [FILE...]\n"
+    "       sumcrow [QT-OPTION...] --recursive PATH...\n"
     "\n"
     "Computes the MD5 digest, the CRC-32 or the SHA-256 digest of files and\n"
     "verifies .md5, .sfv and .sha256 check files, in a window. The FILEs named\n"
@@ -37,6 +38,12 @@ const char UsageText[] =
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
+    "      --recursive\n"
+    "                 digest every file in the folders among the PATHs, depth\n"
+    "                 first: a folder's files in name order, then its\n"
+    "                 subfolders in name order; links to folders are not\n"
+    "                 followed. The other PATHs are digested in place, in the\n"
+    "                 order given.\n"
     "      --version  show the program's name and version and exit\n"
     "(A file whose name is one of these is named with its folder: ./--help.)\n"
     "\n"
@@ -84,13 +91,24 @@ void SubstituteFonts()
     QFont::insertSubstitutions(QStringLiteral("新細明體"), {cjk, QStringLiteral("AR PL UMing TW MBE")});
 }
 
-// The command line's arguments, less the program's name and the options Qt
-// has taken for itself (-platform and the like), as clean absolute paths.
+const QString RecursiveOption = QStringLiteral("--recursive");
+
+// Whether the folders named on the command line are to be walked.
+bool RecursiveRequested()
+{
+    return QCoreApplication::arguments().mid(1).contains(RecursiveOption);
+}
+
+// The command line's arguments, less the program's name, the options Qt has
+// taken for itself (-platform and the like) and --recursive, as clean
+// absolute paths.
 QStringList CommandLineFiles()
 {
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == RecursiveOption)
+            continue;
         const QString path = QDir::cleanPath(QFileInfo(arguments.at(i)).absoluteFilePath());
         files << QDir::toNativeSeparators(path);
     }
@@ -122,7 +140,9 @@ int main(int argc, char *argv[])
         TForm1 form;
         form.show();
         const QStringList files = CommandLineFiles();
-        if (!files.isEmpty())
+        if (!files.isEmpty() && RecursiveRequested())
+            QTimer::singleShot(0, &form, [&form, files] { form.RunFolders(files); });
+        else if (!files.isEmpty())
             QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         app.exec();
     } catch (const std::exception &error) {

@@ -1,0 +1,20 @@
+#include "FolderDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+bool FolderDialog::Execute(QWidget *parent)
+{
+    if (Answer)
+        return Answer(*this);
+    QFileDialog dialog(parent);
+    dialog.setWindowTitle(Title);
+    dialog.setDirectory(InitialDir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    Folder = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    return true;
+}
