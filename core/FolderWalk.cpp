@@ -12,21 +12,21 @@
 
 namespace fs = std::filesystem;
 
-QString WalkEntryPath(const fs::path &entry)
+QString WalkEntryPath(const NativePath &entry)
 {
 #ifdef Q_OS_WIN
-    return QString::fromStdWString(entry.native());
+    return QString::fromStdWString(entry);
 #else
-    return QFile::decodeName(QByteArray::fromStdString(entry.native()));
+    return QFile::decodeName(QByteArray::fromStdString(entry));
 #endif
 }
 
-fs::path WalkOpenPath(const QString &path)
+NativePath WalkOpenPath(const QString &path)
 {
 #ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
+    return path.toStdWString();
 #else
-    return fs::path(QFile::encodeName(path).toStdString());
+    return QFile::encodeName(path).toStdString();
 #endif
 }
 
@@ -36,13 +36,12 @@ DepthFirstWalk::DepthFirstWalk(const QStringList &paths)
 }
 
 // Name order is the order of the names' bytes (of their UTF-16 units on
-// Windows): the same on every machine, whatever its language settings.
-static bool ByName(const fs::path &a, const fs::path &b)
-{
-    return a.filename().native() < b.filename().native();
-}
-
-void DepthFirstWalk::List(const fs::path &folder)
+// Windows): the same on every machine, whatever its language settings. The
+// entries of one listing share their folder, so their whole paths sort as
+// their names do. They are kept as plain strings: a std::filesystem::path
+// keeps its parts besides, which costs a listing of many files more than the
+// listing itself.
+void DepthFirstWalk::List(const NativePath &folder)
 {
     files.clear();
     nextFile = 0;
@@ -51,19 +50,21 @@ void DepthFirstWalk::List(const fs::path &folder)
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         // The type as the folder lists it: a link is a link, whatever it
-        // points to.
+        // points to. Asked in this order, both answers come from the listing
+        // itself on the file systems that give the type there, with no call
+        // on each entry.
         std::error_code typeError;
-        if (it->symlink_status(typeError).type() == fs::file_type::directory)
-            level.folders.push_back(it->path());
+        if (!it->is_symlink(typeError) && it->is_directory(typeError))
+            level.folders.push_back(it->path().native());
         else
-            files.push_back(it->path());
+            files.push_back(it->path().native());
     }
     if (error) {
         // What could be listed stays; the folder itself shows the failure.
         files.push_back(folder);
     }
-    std::sort(files.begin(), files.end(), ByName);
-    std::sort(level.folders.begin(), level.folders.end(), ByName);
+    std::sort(files.begin(), files.end());
+    std::sort(level.folders.begin(), level.folders.end());
     levels.push_back(std::move(level));
 }
 
@@ -79,7 +80,7 @@ bool DepthFirstWalk::Next(QString &path)
         if (!levels.empty()) {
             Level &top = levels.back();
             if (top.next < top.folders.size()) {
-                const fs::path folder = std::move(top.folders.at(top.next++));
+                const NativePath folder = std::move(top.folders.at(top.next++));
                 List(folder);
             } else {
                 levels.pop_back();
@@ -109,8 +110,11 @@ struct FolderWalk::State {
 namespace {
 
 // Enough paths ahead of the run to cover the listing of the next folder,
-// few enough to cost little memory.
+// few enough to cost little memory. A full queue is topped up once the run
+// has taken half of it, not after every path it takes: the two threads then
+// hand over thousands of paths at a time, not one.
 constexpr size_t QueueCapacity = 4096;
+constexpr size_t QueueRefill = QueueCapacity / 2;
 
 void WalkLoop(const std::shared_ptr<FolderWalk::State> &state, const QStringList &paths)
 {
@@ -118,7 +122,8 @@ void WalkLoop(const std::shared_ptr<FolderWalk::State> &state, const QStringList
     QString path;
     while (walk.Next(path)) {
         std::unique_lock<std::mutex> lock(state->mutex);
-        state->changed.wait(lock, [&] { return state->stop || state->queue.size() < QueueCapacity; });
+        if (state->queue.size() >= QueueCapacity)
+            state->changed.wait(lock, [&] { return state->stop || state->queue.size() <= QueueRefill; });
         if (state->stop)
             return;
         state->queue.push_back(std::move(path));
@@ -154,7 +159,7 @@ FolderWalk::Step FolderWalk::Next(QString &path, int waitMs)
         return state->done ? Step::End : Step::Waiting;
     path = std::move(state->queue.front());
     state->queue.pop_front();
-    if (state->queue.size() == QueueCapacity - 1)
+    if (state->queue.size() == QueueRefill)
         state->changed.notify_all();
     return Step::Entry;
 }

@@ -11,11 +11,14 @@
 #include <memory>
 #include <vector>
 
+// A path as the file system gives it: bytes on POSIX, UTF-16 on Windows.
+using NativePath = std::filesystem::path::string_type;
+
 // The path the program names a file by, made from a path the walk found.
 // Every name the walk finds passes through here.
-QString WalkEntryPath(const std::filesystem::path &entry);
+QString WalkEntryPath(const NativePath &entry);
 // The path the walk opens for a path the program names.
-std::filesystem::path WalkOpenPath(const QString &path);
+NativePath WalkOpenPath(const QString &path);
 
 // The walk itself, one entry at a time, on the thread that calls it. Its
 // memory is the names of the folders on the way down, and nothing more.
@@ -31,14 +34,14 @@ public:
     bool Next(QString &path);
 
 private:
-    void List(const std::filesystem::path &folder);
+    void List(const NativePath &folder);
 
     QStringList roots;
     qsizetype nextRoot = 0;
-    std::vector<std::filesystem::path> files; // of the folder last listed
+    std::vector<NativePath> files; // of the folder last listed
     size_t nextFile = 0;
     struct Level {
-        std::vector<std::filesystem::path> folders;
+        std::vector<NativePath> folders;
         size_t next = 0;
     };
     std::vector<Level> levels;
