@@ -54,10 +54,9 @@ void TForm1::MSaveCheckFileClick()
         const CheckFileFormat *chosen = CheckFileFormatOfName(path);
         if (!chosen)
             chosen = CheckFileFormatOf(CheckFileDialog.Kind);
-        if (!chosen || chosen->kind != format->kind) {
+        if (chosen && chosen->kind != format->kind) {
             ShowMessageBox(SaveCheckFileTitle,
-                           QStringLiteral("上次執行算出的是 %1，無法存成 %2 檢查檔")
-                               .arg(format->name, chosen ? chosen->name : ExtractFileExt(path)),
+                           QStringLiteral("上次執行算出的是 %1，無法存成 %2 檢查檔").arg(format->name, chosen->name),
                            BoxIcon::Information);
             return;
         }
