@@ -1,5 +1,7 @@
 #include "FolderDialog.h"
 
+#include "FileDialogColumns.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -13,6 +15,7 @@ bool FolderDialog::Execute(QWidget *parent)
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    FileDialogColumns::Install(dialog); // the date column in the program's words, as in the other dialogs
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     Folder = QDir::toNativeSeparators(dialog.selectedFiles().first());
