@@ -67,5 +67,6 @@ struct CheckFileText {
 CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &checkFilePath,
                                const QVector<CheckFileItem> &items, const QString &generator);
 
-// The bytes of a check file: UTF-8 without a byte-order mark.
+// The bytes of a check file: UTF-8 without a byte-order mark; a name that is
+// not UTF-8 on disk keeps its own bytes.
 QByteArray EncodeCheckFile(const QString &text);
