@@ -122,6 +122,7 @@ void TForm1::SetRunFrame(bool run)
     // The pane takes no typing while a run appends to it: a verification
     // reads its own lines back from the end of the pane.
     Result->setReadOnly(run);
+    UpdateCheckFileSaveItem();
     if (!run) {
         ShowProgress();
         if (CloseRequested)

@@ -53,16 +53,16 @@ void TForm1::ChooseCheckFileAndVerify()
     SettingsStore store;
     LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
     PrepareRun();
-    CheckFileDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*SUMS;*CHECKSUM*|"
+    CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*SUMS;*CHECKSUM*|"
                                             "所有檔案(*.*)|*.*");
-    CheckFileDialog.FilterIndex = 1;
-    CheckFileDialog.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
-    CheckFileDialog.Title = QStringLiteral("選取檢查檔");
-    CheckFileDialog.FileName.clear();
-    CheckFileDialog.MultipleFiles = false;
-    if (!CheckFileDialog.Execute(this))
+    CheckFileOpenDialog.FilterIndex = 1;
+    CheckFileOpenDialog.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+    CheckFileOpenDialog.Title = QStringLiteral("選取檢查檔");
+    CheckFileOpenDialog.FileName.clear();
+    CheckFileOpenDialog.MultipleFiles = false;
+    if (!CheckFileOpenDialog.Execute(this))
         return;
-    const QString path = CheckFileDialog.FileName;
+    const QString path = CheckFileOpenDialog.FileName;
     store.WriteString(QString(), QStringLiteral("LastDir"), ExtractFilePath(path));
     VerifyAnyCheckFile(path);
 }

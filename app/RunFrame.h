@@ -1,5 +1,5 @@
-// Switches the main window into its running state for the life of a run, and
-// back when the run ends, also when an error escapes it.
+// Switches the window into its running state for the life of a run, and back
+// when the run ends, also when an error escapes it.
 #pragma once
 
 #include <functional>

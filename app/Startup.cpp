@@ -30,6 +30,7 @@ namespace {
 const char UsageText[] =
     "Usage: sumcrow [QT-OPTION...] [FILE...]\n"
     "       sumcrow [QT-OPTION...] --check FILE\n"
+    "       sumcrow [QT-OPTION...] --recursive PATH...\n"
     "\n"
     "Computes the MD5 digest, the CRC-32 or the SHA-256, SHA-1 or SHA-512 digest\n"
     "of files and verifies check files, in a window. The FILEs named here are\n"
@@ -48,6 +49,11 @@ const char UsageText[] =
     "                    digest's length) or as \"NAME CRC\" (SFV); other lines,\n"
     "                    such as comments and a PGP signature, are skipped\n"
     "  -h, --help        show this help and exit\n"
+    "      --recursive   digest every file in the folders among the PATHs, depth\n"
+    "                    first: a folder's files in name order, then its\n"
+    "                    subfolders in name order; links to folders are not\n"
+    "                    followed. The other PATHs are digested in place, in the\n"
+    "                    order given.\n"
     "      --version     show the program's name and version and exit\n"
     "(A file whose name is one of these is named with its folder: ./--help.)\n"
     "\n"
@@ -130,12 +136,24 @@ QString AbsoluteArgumentPath(const QString &name)
 #endif
 }
 
-// The files named on the command line (all arguments but the program's name).
+const QString RecursiveOption = QStringLiteral("--recursive");
+
+// Whether the folders named on the command line are to be walked.
+bool RecursiveRequested(const QStringList &arguments)
+{
+    return arguments.mid(1).contains(RecursiveOption);
+}
+
+// The files named on the command line (all arguments but the program's name
+// and --recursive), as clean absolute paths.
 QStringList CommandLineFiles(const QStringList &arguments)
 {
     QStringList files;
-    for (qsizetype i = 1; i < arguments.size(); ++i)
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == RecursiveOption)
+            continue;
         files << AbsoluteArgumentPath(arguments.at(i));
+    }
     return files;
 }
 
@@ -207,7 +225,10 @@ int main(int argc, char *argv[])
             const QString path = AbsoluteArgumentPath(check.file);
             QTimer::singleShot(0, &form, [&form, path] { form.VerifyAnyCheckFile(path); });
         } else if (const QStringList files = CommandLineFiles(arguments); !files.isEmpty()) {
-            QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
+            if (RecursiveRequested(arguments))
+                QTimer::singleShot(0, &form, [&form, files] { form.RunFolders(files); });
+            else
+                QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         }
         app.exec();
     } catch (const std::exception &error) {

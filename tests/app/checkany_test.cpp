@@ -132,7 +132,7 @@ private slots:
         QVERIFY(items.value(items.indexOf(form->MVerify) + 1)->isSeparator());
 
         TOpenDialog seen;
-        form->CheckFileDialog.Answer = [&](TOpenDialog &d) {
+        form->CheckFileOpenDialog.Answer = [&](TOpenDialog &d) {
             seen = d;
             d.FileName = check;
             d.Files = QStringList{check};
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(AppFixture::Stored(u"LastDir"_qs).toString(), QDir::toNativeSeparators(fx.dir.path()) + u'/');
 
         // Cancelled: nothing runs.
-        form->CheckFileDialog.Answer = [](TOpenDialog &) { return false; };
+        form->CheckFileOpenDialog.Answer = [](TOpenDialog &) { return false; };
         form->MVerify->trigger();
         QCOMPARE(AppFixture::Lines(*form).size(), 1);
         QCOMPARE(fx.boxes.size(), 1);
