@@ -158,10 +158,6 @@ private slots:
         AppFixture::Drop(*form, {path});
         const QStringList lines = AppFixture::Lines(*form);
         const bool matched = fx.boxes.size() == 1 && fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合");
-        QEXPECT_FAIL("MD5 beside the files", "waits for the md5sum-form reader of .md5 files", Abort);
-        QEXPECT_FAIL("MD5 in another folder", "waits for the md5sum-form reader of .md5 files", Abort);
-        QEXPECT_FAIL("SFV beside the files", "waits for the reader of SFV names with spaces", Abort);
-        QEXPECT_FAIL("SFV in another folder", "waits for the reader of SFV names with spaces", Abort);
         QVERIFY2(matched, qPrintable(lines.join(u'\n')));
     }
 
