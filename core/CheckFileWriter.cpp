@@ -12,6 +12,8 @@ const QVector<CheckFileFormat> &CheckFileFormats()
         {DigestKind::Md5, u".md5", u"MD5", CheckLineForm::DigestFirst},
         {DigestKind::Crc32, u".sfv", u"SFV", CheckLineForm::Sfv},
         {DigestKind::Sha256, u".sha256", u"SHA256", CheckLineForm::DigestFirst},
+        {DigestKind::Sha1, u".sha1", u"SHA1", CheckLineForm::DigestFirst},
+        {DigestKind::Sha512, u".sha512", u"SHA512", CheckLineForm::DigestFirst},
     };
     return formats;
 }

@@ -291,7 +291,8 @@ private slots:
         QCOMPARE(seen.Kind, DigestKind::Crc32);
         QVERIFY(seen.FileName.isEmpty());
         QVERIFY(CheckFileSaveDialog::FilterText().startsWith(
-            QStringLiteral("MD5 檢查檔 (*.md5)|*.md5|SFV 檢查檔 (*.sfv)|*.sfv|SHA256 檢查檔 (*.sha256)|*.sha256")));
+            QStringLiteral("MD5 檢查檔 (*.md5)|*.md5|SFV 檢查檔 (*.sfv)|*.sfv|SHA256 檢查檔 (*.sha256)|*.sha256|"
+                           "SHA1 檢查檔 (*.sha1)|*.sha1|SHA512 檢查檔 (*.sha512)|*.sha512")));
         QCOMPARE(fx.boxes.size(), 0);
         QVERIFY(QDir(fx.dir.path()).entryList({QStringLiteral("*.sfv")}, QDir::Files).isEmpty());
     }
