@@ -208,16 +208,21 @@ void TForm1::FormCreate()
 void TForm1::LoadSettings()
 {
     SettingsStore store;
-    auto option = [&store](const char *name, bool &flag, QAction *item) {
-        const QString text = store.ReadString(QString(), QString::fromLatin1(name), QString());
+    // An option that is not stored at all (the file was edited by hand) reads
+    // as its default; any text but "true" and "false" leaves it on.
+    auto option = [&store](const char *name, bool absent, bool &flag, QAction *item) {
+        const QString ident = QString::fromLatin1(name);
+        const QString text = store.ReadString(QString(), ident, QString());
         if (text == QStringLiteral("false"))
             flag = false;
         else if (text == QStringLiteral("true"))
             flag = true;
+        else if (!store.Exists(QString(), ident))
+            flag = absent;
         item->setChecked(flag);
     };
-    option("ClearScreenEveryTime", ClearScreenEveryTime, MClearScreen);
-    option("ResultShowPath", ShowPath, MShowPath);
+    option("ClearScreenEveryTime", false, ClearScreenEveryTime, MClearScreen);
+    option("ResultShowPath", true, ShowPath, MShowPath);
 
     // Each value takes effect as it is read; the size comes last and so
     // decides the height when the two disagree.
