@@ -5,6 +5,7 @@
 // the window system is touched, so they work without a display.
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "WindowGone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,6 +122,9 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         form.show();
+        // A main window destroyed without a close request is closed as the
+        // title bar's button closes it: the program ends, after a run winds down.
+        WatchForDestroyedWindow(&form, [&form] { form.close(); });
         const QStringList files = CommandLineFiles();
         if (!files.isEmpty())
             QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
