@@ -7,6 +7,7 @@
 #include "FileDigestJob.h"
 #include "FileDrop.h"
 #include "MessageBoxes.h"
+#include "NameLimits.h"
 #include "PathParts.h"
 #include "SettingsStore.h"
 
@@ -120,7 +121,11 @@ JobOutcome TForm1::DigestOne(DigestKind kind, const QString &path)
 {
     CurrentFilePath = path;
     SetCaptionFor(path);
-    JobOutcome outcome = DigestFile(*this, kind, path);
+    // A name that can name no file is not opened: the job is given no file,
+    // and for its failure line the name as the line shows it, shortened.
+    JobOutcome outcome = CanNameNoFile(path)
+        ? RunDigestJob(*this, kind, ShortenedLineName(path, ShowPath), nullptr)
+        : DigestFile(*this, kind, path);
     lastRun.append({path, kind, outcome});
     PaneUpdated();
     return outcome;
