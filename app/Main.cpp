@@ -318,10 +318,7 @@ static int PaneLineCount(const QString &text)
 int TForm1::NextResultLine() const
 {
     const QTextDocument *pane = Result->document();
-    int line = pane->isEmpty() ? 0 : pane->blockCount();
-    for (const QString &pending : pendingLines)
-        line += PaneLineCount(pending);
-    return line;
+    return (pane->isEmpty() ? 0 : pane->blockCount()) + pendingPaneLines;
 }
 
 // Lines are gathered and added to the pane together at the next event pass:
@@ -329,6 +326,7 @@ int TForm1::NextResultLine() const
 void TForm1::AppendResult(const QString &line)
 {
     pendingLines.append(line);
+    pendingPaneLines += PaneLineCount(line);
     if (!running)
         ShowProgress();
 }
@@ -376,6 +374,7 @@ void TForm1::ShowProgress()
     if (!pendingLines.isEmpty()) {
         Result->appendPlainText(pendingLines.join(u'\n'));
         pendingLines.clear();
+        pendingPaneLines = 0;
     }
     if (!progressDirty)
         return;

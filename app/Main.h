@@ -180,5 +180,6 @@ private:
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;
+    int pendingPaneLines = 0; // the pane lines pendingLines will take
     QVector<RunEntry> lastRun;
 };
