@@ -1,9 +1,8 @@
 #include "NameLimits.h"
 
 #include "Elide.h"
+#include "FileNameBytes.h"
 #include "PathParts.h"
-
-#include <QFile>
 
 #include <climits>
 
@@ -25,10 +24,12 @@ bool CanNameNoFile(const QString &path)
     // encoding to be known too long.
     if (path.size() >= PathLimit)
         return true;
-    return QFile::encodeName(path).size() >= PathLimit;
+    return FileNameToBytes(path).size() >= PathLimit;
 }
 
 QString ShortenedLineName(const QString &path, bool showPath)
 {
-    return ElideMiddle(showPath ? path : ExtractFileName(path), MaxLineNameChars);
+    // Made readable first (a byte that is no UTF-8 is shown as three
+    // characters), then cut; the readable text reads as itself again.
+    return ElideMiddle(ReadableFileName(showPath ? path : ExtractFileName(path)), MaxLineNameChars);
 }

@@ -15,6 +15,6 @@ constexpr qsizetype MaxLineNameChars = 4096;
 // than the longest path the system opens.
 bool CanNameNoFile(const QString &path);
 
-// The name as a result line shows it (the whole path, or its file name), with
-// "…" in its middle when it is longer than MaxLineNameChars.
+// The name as a result line shows it (the whole path, or its file name, made
+// readable), with "…" in its middle when it is longer than MaxLineNameChars.
 QString ShortenedLineName(const QString &path, bool showPath);
