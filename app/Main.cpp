@@ -220,16 +220,21 @@ void TForm1::FormCreate()
 void TForm1::LoadSettings()
 {
     SettingsStore store;
-    auto option = [&store](const char *name, bool &flag, QAction *item) {
-        const QString text = store.ReadString(QString(), QString::fromLatin1(name), QString());
+    // An option that is not stored at all (the file was edited by hand) reads
+    // as its default; any text but "true" and "false" leaves it on.
+    auto option = [&store](const char *name, bool absent, bool &flag, QAction *item) {
+        const QString ident = QString::fromLatin1(name);
+        const QString text = store.ReadString(QString(), ident, QString());
         if (text == QStringLiteral("false"))
             flag = false;
         else if (text == QStringLiteral("true"))
             flag = true;
+        else if (!store.Exists(QString(), ident))
+            flag = absent;
         item->setChecked(flag);
     };
-    option("ClearScreenEveryTime", ClearScreenEveryTime, MClearScreen);
-    option("ResultShowPath", ShowPath, MShowPath);
+    option("ClearScreenEveryTime", false, ClearScreenEveryTime, MClearScreen);
+    option("ResultShowPath", true, ShowPath, MShowPath);
 
     // Each value takes effect as it is read; the size comes last and so
     // decides the height when the two disagree.
@@ -331,10 +336,7 @@ static int PaneLineCount(const QString &text)
 int TForm1::NextResultLine() const
 {
     const QTextDocument *pane = Result->document();
-    int line = pane->isEmpty() ? 0 : pane->blockCount();
-    for (const QString &pending : pendingLines)
-        line += PaneLineCount(pending);
-    return line;
+    return (pane->isEmpty() ? 0 : pane->blockCount()) + pendingPaneLines;
 }
 
 // Lines are gathered and added to the pane together at the next event pass:
@@ -342,6 +344,7 @@ int TForm1::NextResultLine() const
 void TForm1::AppendResult(const QString &line)
 {
     pendingLines.append(line);
+    pendingPaneLines += PaneLineCount(line);
     if (!running)
         ShowProgress();
 }
@@ -389,6 +392,7 @@ void TForm1::ShowProgress()
     if (!pendingLines.isEmpty()) {
         Result->appendPlainText(pendingLines.join(u'\n'));
         pendingLines.clear();
+        pendingPaneLines = 0;
     }
     if (!progressDirty)
         return;

@@ -208,6 +208,7 @@ private:
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;
+    int pendingPaneLines = 0; // the pane lines pendingLines will take
     QVector<RunEntry> lastRun;
     // While a check file's entry is digested: the path to open instead when
     // its own path cannot be opened (the name's bytes as the check file has

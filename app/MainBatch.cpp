@@ -8,6 +8,7 @@
 #include "FileDrop.h"
 #include "FileNameBytes.h"
 #include "MessageBoxes.h"
+#include "NameLimits.h"
 #include "PathParts.h"
 #include "RunFrame.h"
 #include "SettingsStore.h"
@@ -105,7 +106,11 @@ JobOutcome TForm1::DigestOne(DigestKind kind, const QString &path)
 {
     CurrentFilePath = path;
     SetCaptionFor(path);
-    JobOutcome outcome = DigestFile(*this, kind, path);
+    // A name that can name no file is not opened: the job is given no file,
+    // and for its failure line the name as the line shows it, shortened.
+    JobOutcome outcome = CanNameNoFile(path)
+        ? RunDigestJob(*this, kind, ShortenedLineName(path, ShowPath), nullptr)
+        : DigestFile(*this, kind, path);
     lastRun.append({path, kind, outcome});
     PaneUpdated();
     return outcome;

@@ -2,6 +2,10 @@
 
 #include "MessageBoxes.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
 const QString SettingsStore::KeyPath = QStringLiteral("Software\\Marrowfieldlabs\\Sumcrow");
 
 namespace {
@@ -10,18 +14,51 @@ const QString Organization = QStringLiteral("Marrowfieldlabs");
 const QString Application = QStringLiteral("Sumcrow");
 const QString LastDirName = QStringLiteral("LastDir");
 
+// Whether a settings file holds what no settings file written as text holds:
+// a NUL byte, or bytes that are no UTF-8.
+bool IsBinary(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0'))
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes); // decoded here, on conversion
+    return utf8.hasError();
+}
+
 } // namespace
 
-SettingsStore::RepairIfBroken::RepairIfBroken()
+QString SettingsStore::SetAsideName(const QString &fileName)
 {
-    QSettings broken(Organization, Application);
-    if (broken.status() != QSettings::FormatError)
+    return fileName + QStringLiteral(".bad");
+}
+
+SettingsStore::SetAsideIfUnreadable::SetAsideIfUnreadable()
+{
+    QString fileName;
+    QVariant lastDir;
+    {
+        const QSettings broken(Organization, Application);
+        fileName = broken.fileName();
+        if (!QFileInfo(fileName).isFile())
+            return; // no file yet (or the registry, which has no file)
+        if (broken.status() != QSettings::FormatError && !IsBinary(fileName))
+            return;
+        lastDir = broken.value(LastDirName);
+    }
+    const QString aside = SetAsideName(fileName);
+    QFile::remove(aside);
+    // When it cannot be moved, the writes that follow report it.
+    if (!QFile::rename(fileName, aside))
         return;
-    const QVariant lastDir = broken.value(LastDirName);
-    broken.clear();
-    if (lastDir.typeId() == QMetaType::QString)
-        broken.setValue(LastDirName, lastDir);
-    broken.sync();
+    if (lastDir.typeId() == QMetaType::QString) {
+        QSettings fresh(Organization, Application);
+        fresh.setValue(LastDirName, lastDir);
+        fresh.sync();
+    }
 }
 
 SettingsStore::SettingsStore()
@@ -80,4 +117,9 @@ void SettingsStore::WriteString(const QString &section, const QString &ident, co
 void SettingsStore::WriteInteger(const QString &section, const QString &ident, int value)
 {
     WriteString(section, ident, QString::number(value));
+}
+
+bool SettingsStore::Exists(const QString &section, const QString &ident)
+{
+    return settings.status() == QSettings::NoError && settings.contains(Name(section, ident));
 }

@@ -21,19 +21,26 @@ public:
     // cannot be stored.
     void WriteString(const QString &section, const QString &ident, const QString &value);
     void WriteInteger(const QString &section, const QString &ident, int value);
+    // Whether the value is stored at all, whatever its text.
+    bool Exists(const QString &section, const QString &ident);
 
     static const QString KeyPath;
 
+    // Where a settings file that could not be read is moved to.
+    static QString SetAsideName(const QString &fileName);
+
 private:
-    // A settings file with a syntax error (a hand edit gone wrong) is taken
-    // as a store of another layout: emptied, so that the defaults are written
-    // without error, with "LastDir" kept when it can still be read.
-    struct RepairIfBroken {
-        RepairIfBroken();
+    // A settings file that cannot be read (binary junk, text that is no
+    // UTF-8, a hand edit whose syntax went wrong) is moved aside, to
+    // "Sumcrow.conf.bad" beside it, and the store starts empty, as on a first
+    // start, so that the defaults are written whole and without error.
+    // "LastDir" is kept when it can still be read.
+    struct SetAsideIfUnreadable {
+        SetAsideIfUnreadable();
     };
 
     static QString Name(const QString &section, const QString &ident);
-    RepairIfBroken repair; // before settings: it runs first
+    SetAsideIfUnreadable setAside; // before settings: it runs first
     QSettings settings;
 };
 

@@ -7,6 +7,7 @@
 #include "FileNameBytes.h"
 #include "Main.h"
 #include "MessageBoxes.h"
+#include "WindowGone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -221,6 +222,9 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         form.show();
+        // A main window destroyed without a close request is closed as the
+        // title bar's button closes it: the program ends, after a run winds down.
+        WatchForDestroyedWindow(&form, [&form] { form.close(); });
         if (check.asked) {
             const QString path = AbsoluteArgumentPath(check.file);
             QTimer::singleShot(0, &form, [&form, path] { form.VerifyAnyCheckFile(path); });

@@ -5,10 +5,17 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
+
+// Lines above and below the view whose marks are drawn too, so that a scroll
+// of a page or a few hundred lines finds them drawn already.
+constexpr int MarginLines = 256;
 
 QColor Mix(const QColor &base, const QColor &hue, double weight)
 {
@@ -27,6 +34,7 @@ VerdictMarks::VerdictMarks(QPlainTextEdit *pane)
     // line may have gone) or lines are added above the last mark (a line may
     // have moved down). The lines a later run appends below them move none.
     connect(pane->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int) {
+        Place(Placing::InContentsChange);
         const int blocks = this->pane->document()->blockCount();
         if (removed > 0 || (blocks != blockCount && position < MarkedEnd()))
             Prune();
@@ -34,6 +42,7 @@ VerdictMarks::VerdictMarks(QPlainTextEdit *pane)
     });
     pane->installEventFilter(this);
     pane->viewport()->installEventFilter(this);
+    connect(pane->verticalScrollBar(), &QScrollBar::valueChanged, this, &VerdictMarks::FollowView);
 }
 
 QColor VerdictMarks::Background(Verdict verdict, const QPalette &palette)
@@ -52,45 +61,113 @@ QColor VerdictMarks::Background(Verdict verdict, const QPalette &palette)
 
 void VerdictMarks::Mark(int line, Verdict verdict, const QString &recorded, int lines)
 {
-    const QTextBlock block = pane->document()->findBlockByNumber(line);
-    QTextBlock last = pane->document()->findBlockByNumber(line + qMax(lines, 1) - 1);
-    if (!block.isValid())
+    pending.append({line, qMax(lines, 1), verdict, verdict == Verdict::Differs ? recorded : QString()});
+}
+
+// A text cursor measures where it stands on screen each time it is moved,
+// and to do so lays its line out (some kilobytes a line, kept with the line),
+// unless the document is inside an edit block or reporting a change: the
+// marks are placed inside an edit block, which changes nothing, so that
+// marking lines lays none of them out.
+void VerdictMarks::Place(Placing placing) const
+{
+    if (pending.isEmpty())
         return;
-    if (!last.isValid())
-        last = pane->document()->lastBlock();
-    QTextCursor cursor(pane->document());
-    cursor.setPosition(block.position());
-    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-    // Text added right after the line (the next result line) stays outside.
-    cursor.setKeepPositionOnInsert(true);
-    entries.append({cursor, verdict, recorded});
+    QTextDocument *document = pane->document();
+    QTextCursor batch(document);
+    const bool editBlock = placing == Placing::AsAsked;
+    if (editBlock)
+        batch.beginEditBlock();
+    entries.reserve(entries.size() + pending.size());
+    for (Pending &mark : pending) {
+        const QTextBlock block = document->findBlockByNumber(mark.line);
+        if (!block.isValid())
+            continue;
+        QTextBlock last = document->findBlockByNumber(mark.line + mark.lines - 1);
+        if (!last.isValid())
+            last = document->lastBlock();
+        QTextCursor cursor(block);
+        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        // Text added right after the line (the next result line) stays outside.
+        cursor.setKeepPositionOnInsert(true);
+        Entry entry{cursor, mark.verdict, std::move(mark.recorded)};
+        // Kept in the order of their lines: a verification marks its lines
+        // from the first, below those marked before.
+        const int start = cursor.selectionStart();
+        if (entries.isEmpty() || entries.last().line.selectionStart() <= start)
+            entries.append(std::move(entry));
+        else
+            entries.insert(std::partition_point(entries.begin(), entries.end(),
+                                                [start](const Entry &e) { return e.line.selectionStart() < start; }),
+                           std::move(entry));
+    }
+    pending.clear();
+    pending.squeeze();
+    if (editBlock)
+        batch.endEditBlock();
+}
+
+std::pair<int, int> VerdictMarks::LinesNearView() const
+{
+    const int top = pane->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int bottom = pane->cursorForPosition(QPoint(0, pane->viewport()->height())).blockNumber();
+    return {qMax(0, top - MarginLines), bottom + MarginLines};
+}
+
+void VerdictMarks::FollowView()
+{
+    if (entries.isEmpty() && drawnTo < drawnFrom)
+        return;
+    const int top = pane->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int bottom = pane->cursorForPosition(QPoint(0, pane->viewport()->height())).blockNumber();
+    if (top < drawnFrom || bottom > drawnTo)
+        Show();
 }
 
 void VerdictMarks::Show()
 {
+    Place();
     QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(entries.size());
+    const QTextDocument *document = pane->document();
+    const auto [from, to] = LinesNearView();
+    const QTextBlock first = document->findBlockByNumber(from);
+    QTextBlock last = document->findBlockByNumber(to);
+    if (!last.isValid())
+        last = document->lastBlock();
+    drawnFrom = from;
+    drawnTo = entries.isEmpty() ? -1 : to;
+
     const QPalette palette = pane->palette();
-    for (const Entry &entry : entries) {
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = entry.line;
-        selection.format.setBackground(Background(entry.verdict, palette));
-        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    QTextCharFormat formats[3];
+    for (Verdict verdict : {Verdict::Match, Verdict::Differs, Verdict::Unreadable}) {
+        QTextCharFormat &format = formats[int(verdict)];
+        format.setBackground(Background(verdict, palette));
+        format.setProperty(QTextFormat::FullWidthSelection, true);
         // A second cue besides the colour: a wavy line under a digest that
         // differs, a dotted one under an entry that gave no digest.
-        if (entry.verdict == Verdict::Differs)
-            selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        else if (entry.verdict == Verdict::Unreadable)
-            selection.format.setUnderlineStyle(QTextCharFormat::DotLine);
+        if (verdict == Verdict::Differs)
+            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        else if (verdict == Verdict::Unreadable)
+            format.setUnderlineStyle(QTextCharFormat::DotLine);
+    }
+
+    const int end = last.position() + last.length();
+    for (auto entry = FirstEndingFrom(first.position()); entry != entries.cend(); ++entry) {
+        if (entry->line.selectionStart() >= end)
+            break;
+        if (!entry->line.hasSelection())
+            continue;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = entry->line;
+        selection.format = formats[int(entry->verdict)];
         // An empty cursor on each line of the entry: the pane then paints the
         // line's whole width, past the end of its text.
-        const QTextDocument *document = entry.line.document();
-        const QTextBlock last = document->findBlock(entry.line.selectionEnd());
-        for (QTextBlock block = document->findBlock(entry.line.selectionStart()); block.isValid();
-             block = block.next()) {
+        const QTextBlock lastOfEntry = document->findBlock(entry->line.selectionEnd());
+        for (QTextBlock block = document->findBlock(qMax(entry->line.selectionStart(), first.position()));
+             block.isValid() && block.position() < end; block = block.next()) {
             selection.cursor.setPosition(block.position());
             selections.append(selection);
-            if (block == last)
+            if (block == lastOfEntry)
                 break;
         }
     }
@@ -112,21 +189,27 @@ void VerdictMarks::Prune()
 
 int VerdictMarks::MarkedEnd() const
 {
-    int end = -1;
-    for (const Entry &entry : entries)
-        end = qMax(end, entry.line.selectionEnd());
-    return end;
+    return entries.isEmpty() ? -1 : entries.last().line.selectionEnd();
+}
+
+QVector<VerdictMarks::Entry>::const_iterator VerdictMarks::FirstEndingFrom(int position) const
+{
+    return std::partition_point(entries.cbegin(), entries.cend(),
+                                [position](const Entry &entry) { return entry.line.selectionEnd() < position; });
 }
 
 const VerdictMarks::Entry *VerdictMarks::EntryOn(int line) const
 {
-    for (const Entry &entry : entries) {
-        if (!entry.line.hasSelection())
-            continue;
-        const QTextDocument *document = entry.line.document();
-        if (document->findBlock(entry.line.selectionStart()).blockNumber() <= line
-            && line <= document->findBlock(entry.line.selectionEnd()).blockNumber())
-            return &entry;
+    Place();
+    const QTextBlock block = pane->document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return nullptr;
+    const int end = block.position() + block.length();
+    for (auto entry = FirstEndingFrom(block.position()); entry != entries.cend(); ++entry) {
+        if (entry->line.selectionStart() >= end)
+            break;
+        if (entry->line.hasSelection())
+            return &*entry;
     }
     return nullptr;
 }
@@ -156,6 +239,8 @@ bool VerdictMarks::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pane && event->type() == QEvent::PaletteChange && !entries.isEmpty())
         Show();
+    if (watched == pane->viewport() && event->type() == QEvent::Resize)
+        FollowView();
     if (watched == pane->viewport() && event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const QString tip = ToolTipFor(pane->cursorForPosition(help->pos()).blockNumber());

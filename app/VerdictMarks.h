@@ -4,6 +4,11 @@
 // copied or read back never holds them. Each mark keeps to its line while the
 // user edits the pane, and goes when its line's text is removed or the pane is
 // emptied.
+//
+// A verification may mark hundreds of thousands of lines. The pane lays out
+// every line an extra selection names and walks all of them at each paint, so
+// only the marks on and near the lines in view are handed to it, and the rest
+// wait, each a text cursor and a verdict, until the view comes near them.
 #pragma once
 
 #include "CheckFile.h"
@@ -28,7 +33,8 @@ public:
     // yet: one result line, which a name holding a line break spreads over
     // several. recorded is the digest the check file gave, shown in a
     // mismatch's tooltip. The mark shows once Show() is called, so that a
-    // long verification sets the pane's marks once.
+    // long verification sets the pane's marks once; the lines are taken as
+    // the pane has them then (or at the first question about a mark).
     void Mark(int line, Verdict verdict, const QString &recorded, int lines = 1);
     void Show();
 
@@ -50,14 +56,36 @@ private:
     struct Entry {
         QTextCursor line; // selects the line's text; follows edits
         Verdict verdict;
+        QString recorded; // only for a digest that differs: its tooltip names it
+    };
+    // A mark asked for and not yet placed.
+    struct Pending {
+        int line;
+        int lines;
+        Verdict verdict;
         QString recorded;
     };
+    // Places the marks asked for since the last time.
+    enum class Placing { AsAsked, InContentsChange };
+    void Place(Placing placing = Placing::AsAsked) const;
     const Entry *EntryOn(int line) const;
+    // The first entry whose text ends at or after the position; entries are
+    // kept in the order of their lines.
+    QVector<Entry>::const_iterator FirstEndingFrom(int position) const;
     void Prune();
     // Where the last marked line's text ends; -1 without marks.
     int MarkedEnd() const;
+    // The pane lines that marks are drawn on: those in view and a margin
+    // above and below them.
+    std::pair<int, int> LinesNearView() const;
+    // Draws the marks anew when the view has moved past the lines drawn on.
+    void FollowView();
 
     QPlainTextEdit *pane;
-    QVector<Entry> entries;
+    // Placed when first needed, which a question about a mark may be.
+    mutable QVector<Entry> entries;
+    mutable QVector<Pending> pending;
     int blockCount = 1; // the pane's line count at the last change
+    int drawnFrom = 0;  // the pane lines the drawn marks were chosen for
+    int drawnTo = -1;
 };

@@ -20,13 +20,17 @@
 #     the full pane the time of one more line and of a scroll to the top;
 #   - 100,000 empty files walked by 選擇資料夾 (20 folders of 5,000, and one
 #     folder of 100,000) against the same files dropped (wall clock), with the
-#     longest time the window went without an event pass in either run.
+#     longest time the window went without an event pass in either run;
+#   - the real program verifying a check file of 100,000 entries of 4-byte
+#     files against md5sum -c on the same list (bench/verify_field.sh): time
+#     to the summary box, peak memory per entry, idle processor afterwards.
 # The window benchmarks run on $DISPLAY, or, when it is empty, on an Xvfb of
 # their own (tests/run_with_display.sh).
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
 #   sha1/openssl=<s> sha512/openssl=<t> walktree/drop=<w> walkflat/drop=<u>
+#   verify=<t>x/<m>KiB/<i>%
 # where sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
@@ -45,7 +49,7 @@ file_bytes=$((1 << 30))
 
 echo "== build: Release, in $build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUMCROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files bench_walk >/dev/null
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files bench_walk sumcrow >/dev/null
 engines_exe=$(find "$build" -name bench_engines -type f -perm -u+x | head -n 1)
 job_exe=$(find "$build" -name bench_job -type f -perm -u+x | head -n 1)
 
@@ -211,5 +215,11 @@ if [ -f "$here/bench/gui_fields.sh" ]; then
   fi
   fields+=$(printf '%s\n' "$extra" | tail -n 1)
 fi
+
+# The verification of 100,000 entries in the real program (bench/verify_field.sh):
+# " verify=<time to the box over md5sum -c>x/<peak KiB per entry>KiB/<idle %>%".
+verify=$(BENCH_BUILD_DIR=$build bash "$here/bench/verify_field.sh")
+printf '%s\n' "$verify" | sed '$d'
+fields+=$(printf '%s\n' "$verify" | tail -n 1)
 
 echo "$fields"

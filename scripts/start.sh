@@ -37,7 +37,40 @@ fi
 # keeps the user's umask for the files it saves.
 user_umask=$(umask)
 umask 077
-state=$(mktemp -d "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/sumcrow-vnc.XXXXXX")
+state_base=${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}
+
+# "<pid> <start time>" of a process, which tells it from a later one that got
+# the same pid; empty when there is no such process.
+process_id() {
+  local pid=$1 stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 0
+  # The fields after the command's name (which may hold spaces and ")"),
+  # from the third; the start time is the 22nd.
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  printf '%s %s\n' "$pid" "${20}"
+}
+
+# Folders of earlier starts that were killed outright (a kill -9 runs no
+# trap): each names its starter in "starter"; one whose starter is gone is
+# removed. A folder without that file is left alone for a minute, which
+# covers a start that has just made it, and afterwards removed unless a
+# running process still names it (the X server of an earlier start).
+for stale in "$state_base"/sumcrow-vnc.*; do
+  [ -d "$stale" ] && [ -O "$stale" ] || continue
+  if [ -f "$stale/starter" ]; then
+    read -r starter_pid starter_start < "$stale/starter" 2>/dev/null || continue
+    [ "$(process_id "$starter_pid")" = "$starter_pid $starter_start" ] && continue
+  else
+    [ -n "$(find "$stale" -maxdepth 0 -mmin +1)" ] || continue
+    grep -qsF -- "$stale/" /proc/[0-9]*/cmdline && continue
+  fi
+  rm -rf "$stale"
+done
+
+state=$(mktemp -d "$state_base/sumcrow-vnc.XXXXXX")
+process_id $$ > "$state/starter"
 xvnc_pid=
 program_pid=
 stop_program() {
@@ -86,7 +119,9 @@ for attempt in 1 2 3 4 5; do
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   : > "$state/Xauthority"
   xauth -q -f "$state/Xauthority" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie"
-  Xvnc ":$display" -auth "$state/Xauthority" -nolisten tcp \
+  # The server ends with this script, even when a kill -9 leaves the script
+  # no time to stop it: it gets SIGTERM when its parent ends.
+  setpriv --pdeathsig TERM -- Xvnc ":$display" -auth "$state/Xauthority" -nolisten tcp \
        -geometry "${VNC_GEOMETRY:-1280x800}" -depth 24 -desktop Sumcrow \
        -localhost -rfbport "$port" \
        -SecurityTypes VncAuth -PasswordFile "$password_file" \

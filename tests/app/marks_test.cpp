@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include <cmath>
@@ -235,6 +236,37 @@ private slots:
         // Lines appended by a later run are not marked.
         AppFixture::Drop(*t.form, {t.fx.dir.filePath(QStringLiteral("a.bin"))});
         QCOMPARE(t.Shown(), (Names({"-", "-", "match", "-", "unreadable", "-"})));
+    }
+
+    // A long verification hands the pane only the marks near the view (it
+    // lays out every line a mark names), and the others once the view comes
+    // to them; every entry keeps its verdict meanwhile.
+    void aLongListIsDrawnNearTheView()
+    {
+        AppFixture fx;
+        QByteArray list;
+        const int count = 1500;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = "f" + QByteArray::number(i) + ".bin";
+            fx.Write(QString::fromLatin1(name), QByteArray::number(i));
+            const QByteArray digest = i == 3 ? QByteArray(32, '0') : Md5Hex(QByteArray::number(i)).toLatin1();
+            list += "MD5 (" + name + ") = " + digest + "\n";
+        }
+        auto form = AppFixture::NewForm();
+        form->resize(717, 250);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        AppFixture::Drop(*form, {fx.Write(QStringLiteral("list.md5"), list)});
+        QCOMPARE(form->Result->document()->blockCount(), count);
+        QVERIFY(form->Result->extraSelections().size() < count / 2);
+        QCOMPARE(form->ResultMarks->VerdictOn(3), std::optional<Verdict>(Verdict::Differs));
+        QCOMPARE(form->ResultMarks->VerdictOn(0), std::optional<Verdict>(Verdict::Match));
+        QVERIFY(!ThreeEntries::ShownOn(*form, count).at(count - 1).startsWith(u'-'));
+
+        form->Result->verticalScrollBar()->setValue(0);
+        const QStringList shown = ThreeEntries::ShownOn(*form, count);
+        QCOMPARE(shown.mid(0, 5), (Names({"match", "match", "match", "differs", "match"})));
+        QVERIFY(form->Result->extraSelections().size() < count / 2);
     }
 
     void marksGoWhenThePaneIsEmptied()

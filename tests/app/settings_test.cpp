@@ -68,6 +68,10 @@ private slots:
         QTest::newRow("empty name keeps the face") << "Font/Name" << "" << "face" << "新細明體";
         QTest::newRow("Big5 charset") << "Font/Charset" << "136" << "charset" << "136";
         QTest::newRow("charset that is no number") << "Font/Charset" << "x" << "charset" << "1";
+        // Not stored at all, beside a matching marker: the default.
+        QTest::newRow("absent clear-screen option is off") << "ClearScreenEveryTime" << "<absent>" << "clear" << "off";
+        QTest::newRow("absent show-path option is on") << "ResultShowPath" << "<absent>" << "path" << "on";
+        QTest::newRow("empty clear-screen text leaves it on") << "ClearScreenEveryTime" << "" << "clear" << "on";
     }
 
     void oddStoredValues()
@@ -80,7 +84,10 @@ private slots:
         delete new TForm1; // a first start stores a full, current layout
         {
             QSettings settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"));
-            settings.setValue(name, value);
+            if (value == QStringLiteral("<absent>"))
+                settings.remove(name);
+            else
+                settings.setValue(name, value);
             settings.setValue(QStringLiteral("Font/Height"), QStringLiteral("-16"));
             if (name != QStringLiteral("Font/Size"))
                 settings.setValue(QStringLiteral("Font/Size"), QStringLiteral("12"));
@@ -130,6 +137,60 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("LastDir")).toString(), QStringLiteral("/data/images/"));
         form->MClearScreen->trigger();
         QVERIFY(fx.boxes.isEmpty());
+    }
+
+    // Binary junk where the settings file should be: no error box; the junk
+    // is moved aside whole, and the defaults are written as on a first start,
+    // so that the next start, too, has 每次清除畫面 off.
+    void aFileOfJunkIsMovedAsideAndTheDefaultsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("junk");
+        QByteArray bytes(4096, '\0');
+        quint32 state = 24;
+        for (char &byte : bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        QTest::newRow("random bytes") << bytes;
+        QTest::newRow("lines of text with NULs")
+            << QByteArray("[General]\nVersion=Version 0.14\nClearScreenEveryTime=false\0\0\0\n", 61);
+        QTest::newRow("Latin-1 text, no UTF-8") << QByteArray("Versi\xf3n=\xff\xfe\n[Font]\nName=\xe9\n");
+    }
+
+    void aFileOfJunkIsMovedAsideAndTheDefaultsWritten()
+    {
+        QFETCH(QByteArray, junk);
+        AppFixture fx;
+        const QString path = AppFixture::SettingsPath();
+        QFile::remove(path + QStringLiteral(".bad"));
+        {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(junk);
+        }
+        {
+            auto form = AppFixture::NewForm();
+            QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.boxes.value(0).text));
+            QVERIFY(!form->ClearScreenEveryTime && !form->MClearScreen->isChecked());
+            QVERIFY(form->ShowPath && form->MShowPath->isChecked());
+        }
+        QFile aside(path + QStringLiteral(".bad"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), junk);
+        const QSettings settings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow"));
+        QCOMPARE(settings.status(), QSettings::NoError);
+        QStringList keys = settings.allKeys();
+        keys.sort();
+        QCOMPARE(keys, Names({"ClearScreenEveryTime", "Font/Charset", "Font/Color", "Font/Height", "Font/Name",
+                              "Font/Pitch", "Font/Size", "ResultShowPath", "Version"}));
+        QCOMPARE(settings.value(QStringLiteral("Version")).toString(), QStringLiteral("Version 0.14"));
+        QCOMPARE(settings.value(QStringLiteral("ClearScreenEveryTime")).toString(), QStringLiteral("false"));
+
+        auto again = AppFixture::NewForm();
+        QVERIFY(fx.boxes.isEmpty());
+        QVERIFY(!again->ClearScreenEveryTime && !again->MClearScreen->isChecked());
+        QFile::remove(path + QStringLiteral(".bad"));
     }
 
     void aFolderWithACommaComesBackWhole()

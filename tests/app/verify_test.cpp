@@ -263,7 +263,10 @@ private slots:
         QVERIFY(form->windowTitle().startsWith(QStringLiteral("Sumcrow - nnnn")));
         QVERIFY(form->windowTitle().size() <= 300);
         QCOMPARE(AppFixture::Lines(*form).size(), 1);
-        QVERIFY(AppFixture::Lines(*form).first().contains(QString::fromLatin1(name)));
+        // The line, too, holds the name cut to 4,096 characters.
+        const QString line = AppFixture::Lines(*form).first();
+        QVERIFY(line.contains(QStringLiteral("nnnn") + QChar(0x2026) + QStringLiteral("nnnn")));
+        QVERIFY(line.size() < 4096 + 100);
     }
 
     void closingDuringAVerificationStopsAfterTheCurrentEntry()

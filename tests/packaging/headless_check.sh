@@ -7,7 +7,8 @@
 # password (or the one set with vncpasswd) a VNC client sees the main window,
 # which keeps the user's umask,
 # and Ctrl+E typed through it closes the program, which stops the X server and
-# removes its files.
+# removes its files. A kill -9 of start.sh ends its X server too, and the next
+# start clears what the killed one left.
 # Usage: headless_check.sh path/to/sumcrow path/to/start.sh
 set -euo pipefail
 program=${1:?usage: headless_check.sh path/to/sumcrow path/to/start.sh}
@@ -15,11 +16,13 @@ start=${2:?usage: headless_check.sh path/to/sumcrow path/to/start.sh}
 client=$(dirname "$0")/vnc_client.py
 work=$(mktemp -d "${TMPDIR:-/tmp}/sumcrow-headless.XXXXXX")
 start_pid=
+groups=
 cleanup() {
-  # start.sh runs in a process group of its own: end it with what it started.
-  if [ -n "$start_pid" ]; then
-    kill -- "-$start_pid" 2>/dev/null || true
-  fi
+  # Each start.sh runs in a process group of its own: end it with what it
+  # started, also what a start killed outright may have left.
+  for group in $groups; do
+    kill -- "-$group" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,6 +61,7 @@ for own_password in '' 'Kw7pQ2xz'; do
       VNC_PORT=$((20000 + RANDOM % 20000)) \
       setsid bash "$start" "$program" > "$work/out" 2>&1 &
   start_pid=$!
+  groups+=" $start_pid"
 
   poll 30 "password printed (case $case_number)" grep -q '^ *password: ' "$work/out"
   port=$(sed -n 's/^ *localhost:\([0-9]*\) .*/\1/p' "$work/out" | head -n 1)
@@ -107,4 +111,51 @@ for own_password in '' 'Kw7pQ2xz'; do
   left=$(find "$work/tmp" -maxdepth 1 -name 'sumcrow-vnc.*')
   [ -z "$left" ] || fail "files left behind: $left"
 done
+
+# A kill -9 of start.sh leaves it no time to stop anything: its X server ends
+# with it all the same (and the program, which loses its display, with the
+# server), and the next start removes the folder that was left behind, as it
+# removes an old folder that names no starter, but not the folder of a start
+# that still runs.
+gone() { ! kill -0 "$1" 2>/dev/null || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+start_headless() {
+  : > "$work/out"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY -u XDG_RUNTIME_DIR \
+      HOME="$work/home1" XDG_CONFIG_HOME="$work/home1/.config" TMPDIR="$work/tmp" \
+      VNC_PORT=$((20000 + RANDOM % 20000)) \
+      setsid bash "$start" "$program" > "$work/out" 2>&1 &
+  start_pid=$!
+  groups+=" $start_pid"
+  poll 30 "password printed ($1)" grep -q '^ *password: ' "$work/out"
+  port=$(sed -n 's/^ *localhost:\([0-9]*\) .*/\1/p' "$work/out" | head -n 1)
+  xvnc_pid=$(sed -n 's/.*(:[0-9]*, pid \([0-9]*\)).*/\1/p' "$work/out" | head -n 1)
+  [ -n "$port" ] && [ -n "$xvnc_pid" ] || fail "no address or X server pid in the output ($1)"
+  state=$(tr '\0' '\n' < "/proc/$xvnc_pid/cmdline" | grep -A1 -x -- -auth | tail -n 1)
+  state=$(dirname "$state")
+}
+start_headless "killed start"
+killed_state=$state
+program_pid=$(ps -o pid= --ppid "$start_pid" | awk -v x="$xvnc_pid" '$1 != x {print $1}' | head -n 1)
+[ -n "$program_pid" ] || fail "no program process under start.sh"
+kill -KILL "$start_pid"
+wait "$start_pid" 2>/dev/null || true
+start_pid=
+poll 15 "end of the X server after a kill -9 of start.sh" gone "$xvnc_pid"
+poll 15 "end of the program after a kill -9 of start.sh" gone "$program_pid"
+poll 15 "port $port closed after a kill -9 of start.sh" eval '[ -z "$(ss -Hltn "sport = :$port")" ]'
+[ -d "$killed_state" ] || fail "the killed start left no folder to clear (the check would prove nothing)"
+
+mkdir "$work/tmp/sumcrow-vnc.old" "$work/tmp/sumcrow-vnc.live"
+touch -d '-5 minutes' "$work/tmp/sumcrow-vnc.old"
+# "<pid> <start time>" of this shell: a starter that still runs.
+echo "$$ $(sed 's/^.*) //' "/proc/$$/stat" | cut -d' ' -f20)" > "$work/tmp/sumcrow-vnc.live/starter"
+start_headless "start after the kill"
+[ ! -e "$killed_state" ] || fail "the folder of the killed start is still there: $killed_state"
+[ ! -e "$work/tmp/sumcrow-vnc.old" ] || fail "an old folder without a starter is still there"
+[ -d "$work/tmp/sumcrow-vnc.live" ] || fail "the folder of a running start was removed"
+kill -TERM "$start_pid"
+wait "$start_pid" 2>/dev/null || true
+start_pid=
+poll 15 "end of the X server after start.sh was stopped" gone "$xvnc_pid"
+[ ! -e "$state" ] || fail "start.sh stopped by TERM left $state"
 echo "headless_check: passed"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# One verification in the real program on $DISPLAY (see verify_field.sh):
+#   verify_window.sh PROGRAM CHECKFILE
+# prints "box_s=<seconds to the summary box, start included>
+# peak_kib=<VmHWM at the box> idle_pct=<processor time of the idle window,
+# box closed and pane clicked, over 10 s, in % of a core>".
+set -euo pipefail
+program=$1
+list=$2
+export XDG_CONFIG_HOME
+XDG_CONFIG_HOME=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME"' EXIT
+
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# Waits up to 600 s for a window named like the pattern and prints its id.
+await() {
+  local id deadline=$((SECONDS + 600))
+  until id=$(window "$1") && [ -n "$id" ]; do
+    kill -0 "$pid" 2>/dev/null || { echo "verify_window: the program ended" >&2; exit 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { echo "verify_window: no window '$1'" >&2; exit 1; }
+    sleep 0.05
+  done
+  echo "$id"
+}
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+start=$(date +%s%N)
+"$program" "$list" >/dev/null 2>&1 &
+pid=$!
+box=$(await '^檢查結果報告$')
+box_s=$(awk -v ns=$(( $(date +%s%N) - start )) 'BEGIN { printf "%.3f", ns / 1e9 }')
+peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+while [ -n "$(window '^檢查結果報告$')" ]; do sleep 0.1; done
+main=$(await '^Sumcrow')
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool mousemove --window "$main" 200 100 click 1
+sleep 2
+before=$(ticks)
+sleep 10
+after=$(ticks)
+idle_pct=$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz / 10 * 100 }')
+echo "box_s=$box_s peak_kib=$peak_kib idle_pct=$idle_pct"
