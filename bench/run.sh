@@ -17,12 +17,16 @@
 #     job cold against a plain cold read loop of 1 MiB read()s;
 #   - a run in the real main window over 100,000 empty files against md5sum
 #     given the same names through xargs (wall clock, time per file), and on
-#     the full pane the time of one more line and of a scroll to the top.
+#     the full pane the time of one more line and of a scroll to the top;
+#   - a run in the real main window over 20,000 files of 1 KiB in a tmpfs
+#     folder (${BENCH_SHM_DIR:-/dev/shm}) against the same in a folder on the
+#     disk beside the 1 GiB file (wall clock).
 # The window benchmarks run on $DISPLAY, or, when it is empty, on an Xvfb of
 # their own (tests/run_with_display.sh).
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
+#   shm/disk=<s>
 # where sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
@@ -163,6 +167,22 @@ printf '  the window %s µs a file; md5sum %s µs a file\n' "$window_us" "$md5su
 printf '  a run over 100000 empty files: %s s; then one more line %s ms; scroll to top %s ms\n' \
   "$window_s" "$one_more_ms" "$scroll_ms"
 
+echo "== 20000 files of 1 KiB: a run in the real main window, in a tmpfs folder and on the disk, best of $repetitions"
+shm_dir=$(mktemp -d -p "${BENCH_SHM_DIR:-/dev/shm}")
+disk_dir=$(mktemp -d -p "$(dirname "$BENCH_FILE")")
+trap 'rm -f "$csv"; rm -rf "$files_dir" "$shm_dir" "$disk_dir"' EXIT
+if [ "$(stat -f -c %T "$disk_dir")" = tmpfs ]; then
+  echo "  $(dirname "$BENCH_FILE") is on tmpfs too: set BENCH_DIR to a folder on the disk" >&2
+fi
+# The run's seconds for COUNT files of 1 KiB in a folder.
+small_files_s() {
+  XDG_CONFIG_HOME=$files_config on_display "$files_exe" "$1" 20000 "$repetitions" 1024 2>/dev/null |
+    sed -n 's/.*files_s=\([0-9.]*\).*/\1/p'
+}
+shm_s=$(small_files_s "$shm_dir")
+disk_s=$(small_files_s "$disk_dir")
+printf '  tmpfs %s s; disk %s s\n' "$shm_s" "$disk_s"
+
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
 fields+=" jobmd5/engine=$(ratio "$JOBMD5_GBS" "$jobmd5_engine")"
@@ -171,12 +191,14 @@ fields+=" coldmd5/warm=$(ratio "$cold_md5" "$warm_md5")"
 fields+=" coldcrc32/read=$(ratio "$cold_crc" "$cold_read")"
 fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
 fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
+fields+=" shm/disk=$(ratio "$shm_s" "$disk_s")"
 
 # Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets
 # the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE,
 # the build folder in BENCH_BUILD_DIR and the repetitions in BENCH_REPETITIONS,
 # and prints text such as
-# " guimd5/job=<x> guicrc32/job=<y>" (leading blank included) to be appended.
+# " guimd5/job=<x> guicrc32/job=<y> guicrc32/read=<z>" (leading blank
+# included) to be appended.
 # Lines it prints before its last one are shown as they are.
 if [ -f "$here/bench/gui_fields.sh" ]; then
   extra=$(bash "$here/bench/gui_fields.sh")
