@@ -79,22 +79,6 @@ CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
     return ParseSha256Line(line);
 }
 
-QString ReadBackDigest(const QString &resultLine)
-{
-    const qsizetype close = resultLine.indexOf(u')');
-    return resultLine.mid(close < 0 ? 3 : close + 4);
-}
-
-QString ReadBackDigest(CheckKind kind, const QString &resultLine)
-{
-    if (kind != CheckKind::Sha256)
-        return ReadBackDigest(resultLine);
-    // A result line ends in the digest; abort, read-error and failure lines
-    // end in text that is no digest, wherever their last ") = " lies.
-    const qsizetype gap = resultLine.lastIndexOf(Sha256Gap);
-    return gap < 0 ? QString() : resultLine.mid(gap + Sha256Gap.size());
-}
-
 // Simple case mapping one character at a time, so that the lengths of the
 // two texts never change and only letters are affected.
 static QString UpperLetters(const QString &text)
@@ -105,8 +89,6 @@ static QString UpperLetters(const QString &text)
     return upper;
 }
 
-// A normal result line ends in the digest's hexadecimal digits; abort, read
-// error and failure lines never do, so they never match.
 static bool IsHexDigest(const QString &text)
 {
     if (text.isEmpty())
@@ -133,11 +115,11 @@ DigestKind DigestKindOf(CheckKind kind)
     return DigestKind::Md5;
 }
 
-Verdict JudgeEntry(CheckKind kind, const QString &resultLine, const QString &expected)
+Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected)
 {
-    if (DigestsMatch(ReadBackDigest(kind, resultLine), expected))
-        return Verdict::Match;
-    return IsNoDigestLine(resultLine) ? Verdict::Unreadable : Verdict::Differs;
+    if (!outcome.HasDigest())
+        return Verdict::Unreadable;
+    return DigestsMatch(outcome.digest, expected) ? Verdict::Match : Verdict::Differs;
 }
 
 QString EntryPath(const QString &checkFilePath, const QString &name)

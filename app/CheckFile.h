@@ -36,15 +36,8 @@ QStringList RemoveCommentAndBlankLines(const QStringList &lines);
 // NAME and the whole line as its DIGEST.
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
 
-// The digest in a line of the result pane: the text after its first ')' and
-// the three characters that follow it (" = " in a result line).
-QString ReadBackDigest(const QString &resultLine);
-// The same for the lines of a kind of check file. A SHA-256 line is read
-// after its last ") = ", so that names holding a ')' read back too.
-QString ReadBackDigest(CheckKind kind, const QString &resultLine);
-
-// Whether a digest read back from the pane is one (hexadecimal digits only)
-// and equals the recorded one once their letters are upper-cased.
+// Whether a computed digest is one (hexadecimal digits only) and equals the
+// recorded one once their letters are upper-cased.
 bool DigestsMatch(const QString &computed, const QString &expected);
 
 // What the verification found for one entry, whatever its checksum.
@@ -54,9 +47,10 @@ enum class Verdict {
     Unreadable, // no digest: the file could not be opened or read, or the job was aborted
 };
 
-// The verdict on an entry of a kind of check file from the line its digest
-// job wrote and the digest the check file recorded for it.
-Verdict JudgeEntry(CheckKind kind, const QString &resultLine, const QString &expected);
+// The verdict on an entry from what its job computed: a match when the job
+// gave a digest equal to the recorded one, letter case aside; it differs when
+// the job gave another; no digest otherwise.
+Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected);
 
 // The path of an entry's file: the check file's folder followed by NAME, with
 // every '\' of NAME taken as a folder separator.

@@ -146,12 +146,6 @@ void TForm1::BuildPanel()
     layout->addWidget(Result, 1);
     ResultMarks = new VerdictMarks(Result);
 
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setPlainText(QStringLiteral("Memo1"));
-    Memo1->hide();
-
     StatusBar1 = new QStatusBar(Panel1);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(24);
@@ -298,6 +292,31 @@ void TForm1::ProcessMessages()
     ShowProgress();
     QCoreApplication::processEvents();
     sinceLastPass.start();
+}
+
+// How many pane lines a text takes once appended: the pane starts a new line
+// at every '\n', '\r' (a CR LF pair once) and U+2029, and at the two frame
+// marks its document reserves.
+static int PaneLineCount(const QString &text)
+{
+    int lines = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1)
+            ++lines;
+    }
+    return lines;
+}
+
+int TForm1::NextResultLine() const
+{
+    const QTextDocument *pane = Result->document();
+    int line = pane->isEmpty() ? 0 : pane->blockCount();
+    for (const QString &pending : pendingLines)
+        line += PaneLineCount(pending);
+    return line;
 }
 
 // Lines are gathered and added to the pane together at the next event pass:

@@ -5,11 +5,13 @@
 
 #include "DigestHost.h"
 #include "Dialogs.h"
+#include "FileDigestJob.h"
 #include "PaneFont.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 class QAction;
@@ -22,7 +24,6 @@ class SettingsStore;
 class TFileDrop;
 class VerdictMarks;
 enum class CheckKind;
-enum class DigestKind;
 
 class TForm1 : public QMainWindow, public DigestHost {
     Q_OBJECT
@@ -55,7 +56,6 @@ public:
     QAction *MMD5_Check = nullptr;
     QAction *MSFV_Check = nullptr;
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
-    QPlainTextEdit *Memo1 = nullptr;
     QAction *MShowPath = nullptr;
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
@@ -71,6 +71,16 @@ public:
     PaneFont ResultFont;
 
     bool Running() const { return running; }
+
+    // One file of the last run, in run order, with what its job computed.
+    struct RunEntry {
+        QString Path;
+        DigestKind Kind;
+        JobOutcome Outcome;
+    };
+    // The files of the last run (the entries of a verification); emptied when
+    // the next run starts.
+    const QVector<RunEntry> &LastRun() const { return lastRun; }
     QString PanelText(int panel) const;
 
     // The clock in whole seconds (tests replace it).
@@ -144,7 +154,9 @@ private:
     QAction *ModeAction(DigestKind kind) const;
     DigestKind CheckedKind() const;
     void PrepareRun();
-    void DigestOne(DigestKind kind, const QString &path);
+    JobOutcome DigestOne(DigestKind kind, const QString &path);
+    // The pane line where the next appended result line will start.
+    int NextResultLine() const;
     void SetCaptionFor(const QString &path);
     void PaneUpdated();
 
@@ -168,4 +180,5 @@ private:
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;
+    QVector<RunEntry> lastRun;
 };

@@ -100,6 +100,7 @@ void TForm1::Calculate()
     if (running)
         return; // a run never starts inside another
     RunFrame frame([this](bool run) { SetRunFrame(run); });
+    lastRun.clear();
 
     if (const auto kind = CheckFileKind(OpenDialog1.Files)) {
         VerifyCheckFile(OpenDialog1.Files.first(), *kind);
@@ -113,13 +114,16 @@ void TForm1::Calculate()
     }
 }
 
-// One file of a run: its name in the caption, its job, and its line on screen.
-void TForm1::DigestOne(DigestKind kind, const QString &path)
+// One file of a run: its name in the caption, its job, its line on screen,
+// and what it computed, kept with the run.
+JobOutcome TForm1::DigestOne(DigestKind kind, const QString &path)
 {
     CurrentFilePath = path;
     SetCaptionFor(path);
-    DigestFile(*this, kind, path);
+    JobOutcome outcome = DigestFile(*this, kind, path);
+    lastRun.append({path, kind, outcome});
     PaneUpdated();
+    return outcome;
 }
 
 void TForm1::SetRunFrame(bool run)

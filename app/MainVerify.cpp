@@ -1,5 +1,5 @@
-// Verifying a check file: every file it lists is digested, and the digest the
-// job wrote is read back from the pane and compared with the recorded one.
+// Verifying a check file: every file it lists is digested, and the digest its
+// job computed is compared with the recorded one.
 #include "Main.h"
 
 #include "CheckFile.h"
@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 
 namespace {
 
@@ -39,13 +38,23 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     SetMode(ModeAction(digest));
 
     const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path));
-    Memo1->setPlainText(entries.join(u'\n'));
 
-    QStringList expected;
+    // Each entry is judged by what its job computed, never by reading its
+    // line back: a folder or name holding ')' or a line break would misread.
+    // Its mark covers the pane lines its result line took.
+    struct Judged {
+        int line;
+        int lines;
+        Verdict verdict;
+        QString recorded;
+    };
+    QVector<Judged> judged;
+    judged.reserve(entries.size());
     for (const QString &line : entries) {
         const CheckEntry entry = ParseCheckLine(kind, line);
-        expected << entry.Digest;
-        DigestOne(digest, EntryPath(path, entry.Name));
+        const int first = NextResultLine();
+        const JobOutcome outcome = DigestOne(digest, EntryPath(path, entry.Name));
+        judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
         if (CloseRequested) {
             close();
             return;
@@ -54,22 +63,17 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
 
     // A check file without entries is no pass: an empty or cut-off download
     // of one would otherwise read as "all files intact".
-    if (expected.isEmpty()) {
+    if (judged.isEmpty()) {
         ShowMessageBox(QStringLiteral("檢查結果報告"), QStringLiteral("檢查檔中沒有列出任何檔案"),
                        BoxIcon::Information);
         return;
     }
 
-    // The lines the jobs appended are the last ones of the pane, in order.
-    // Each is marked with its verdict as it is compared.
     ShowProgress();
     bool allMatched = true;
-    const QTextDocument *pane = Result->document();
-    const int first = pane->blockCount() - int(expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const Verdict verdict = JudgeEntry(kind, pane->findBlockByNumber(first + i).text(), expected.at(i));
-        ResultMarks->Mark(first + i, verdict, expected.at(i));
-        if (verdict != Verdict::Match)
+    for (const Judged &entry : judged) {
+        ResultMarks->Mark(entry.line, entry.verdict, entry.recorded, entry.lines);
+        if (entry.verdict != Verdict::Match)
             allMatched = false;
     }
     ResultMarks->Show();

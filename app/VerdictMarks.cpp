@@ -50,14 +50,17 @@ QColor VerdictMarks::Background(Verdict verdict, const QPalette &palette)
     return base;
 }
 
-void VerdictMarks::Mark(int line, Verdict verdict, const QString &recorded)
+void VerdictMarks::Mark(int line, Verdict verdict, const QString &recorded, int lines)
 {
     const QTextBlock block = pane->document()->findBlockByNumber(line);
+    QTextBlock last = pane->document()->findBlockByNumber(line + qMax(lines, 1) - 1);
     if (!block.isValid())
         return;
+    if (!last.isValid())
+        last = pane->document()->lastBlock();
     QTextCursor cursor(pane->document());
     cursor.setPosition(block.position());
-    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
     // Text added right after the line (the next result line) stays outside.
     cursor.setKeepPositionOnInsert(true);
     entries.append({cursor, verdict, recorded});
@@ -69,11 +72,8 @@ void VerdictMarks::Show()
     selections.reserve(entries.size());
     const QPalette palette = pane->palette();
     for (const Entry &entry : entries) {
-        // An empty cursor on the line: the pane then paints the line's whole
-        // width, past the end of its text.
         QTextEdit::ExtraSelection selection;
         selection.cursor = entry.line;
-        selection.cursor.setPosition(entry.line.selectionStart());
         selection.format.setBackground(Background(entry.verdict, palette));
         selection.format.setProperty(QTextFormat::FullWidthSelection, true);
         // A second cue besides the colour: a wavy line under a digest that
@@ -82,7 +82,17 @@ void VerdictMarks::Show()
             selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
         else if (entry.verdict == Verdict::Unreadable)
             selection.format.setUnderlineStyle(QTextCharFormat::DotLine);
-        selections.append(selection);
+        // An empty cursor on each line of the entry: the pane then paints the
+        // line's whole width, past the end of its text.
+        const QTextDocument *document = entry.line.document();
+        const QTextBlock last = document->findBlock(entry.line.selectionEnd());
+        for (QTextBlock block = document->findBlock(entry.line.selectionStart()); block.isValid();
+             block = block.next()) {
+            selection.cursor.setPosition(block.position());
+            selections.append(selection);
+            if (block == last)
+                break;
+        }
     }
     pane->setExtraSelections(selections);
 }
@@ -111,7 +121,11 @@ int VerdictMarks::MarkedEnd() const
 const VerdictMarks::Entry *VerdictMarks::EntryOn(int line) const
 {
     for (const Entry &entry : entries) {
-        if (entry.line.hasSelection() && entry.line.document()->findBlock(entry.line.selectionStart()).blockNumber() == line)
+        if (!entry.line.hasSelection())
+            continue;
+        const QTextDocument *document = entry.line.document();
+        if (document->findBlock(entry.line.selectionStart()).blockNumber() <= line
+            && line <= document->findBlock(entry.line.selectionEnd()).blockNumber())
             return &entry;
     }
     return nullptr;

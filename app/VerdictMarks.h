@@ -24,11 +24,12 @@ class VerdictMarks : public QObject {
 public:
     explicit VerdictMarks(QPlainTextEdit *pane);
 
-    // Marks line `line` (0-based) of the pane, a line not marked yet;
-    // recorded is the digest the check file gave, shown in a mismatch's
-    // tooltip. The mark shows once Show() is called, so that a long
-    // verification sets the pane's marks once.
-    void Mark(int line, Verdict verdict, const QString &recorded);
+    // Marks `lines` pane lines from line `line` (0-based), lines not marked
+    // yet: one result line, which a name holding a line break spreads over
+    // several. recorded is the digest the check file gave, shown in a
+    // mismatch's tooltip. The mark shows once Show() is called, so that a
+    // long verification sets the pane's marks once.
+    void Mark(int line, Verdict verdict, const QString &recorded, int lines = 1);
     void Show();
 
     // The verdict marked on a line, if any.

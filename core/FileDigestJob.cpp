@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "Crc32.h"
 #include "DigestHost.h"
+#include "HexText.h"
 #include "Md5.h"
 #include "PathParts.h"
 #include "Sha256.h"
@@ -21,8 +22,13 @@ struct KindRow {
     QStringView tag;
     qint64 blockBytes;
     ByteSource::Copying copying;
-    void (*run)(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source);
+    JobOutcome (*run)(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source);
 };
+
+QString HexDigest(const unsigned char *bytes, size_t count)
+{
+    return QString::fromLatin1(BytesToHex(bytes, count));
+}
 
 // The checksums behind the one job procedure.
 struct Md5Engine {
@@ -33,7 +39,7 @@ struct Md5Engine {
     {
         unsigned char digest[16];
         Md5Finish(digest, context);
-        return QString::fromLatin1(DigestToHex(digest));
+        return HexDigest(digest, sizeof digest);
     }
 };
 
@@ -41,7 +47,14 @@ struct Crc32Engine {
     uint32_t reg = 0;
     void Start() { reg = Crc32Start(); }
     void Feed(const unsigned char *data, qint64 n) { reg = Crc32Feed(reg, data, static_cast<size_t>(n)); }
-    QString Finish() { return QStringLiteral("%1").arg(uint(Crc32Finish(reg)), 8, 16, QChar(u'0')).toUpper(); }
+    // Written most significant byte first, as SFV files record it.
+    QString Finish()
+    {
+        const uint32_t crc = Crc32Finish(reg);
+        const unsigned char bytes[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
+                                        static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+        return HexDigest(bytes, sizeof bytes);
+    }
 };
 
 struct Sha256Engine {
@@ -52,7 +65,7 @@ struct Sha256Engine {
     {
         unsigned char digest[Sha256::DigestBytes];
         context.Finish(digest);
-        return QString::fromLatin1(Sha256ToHex(digest));
+        return HexDigest(digest, sizeof digest);
     }
 };
 
@@ -148,7 +161,7 @@ QString StopLine(const QString &tag, const QString &name, const QString &why)
 }
 
 template <class Engine>
-void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source)
+JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source)
 {
     const QString name = ResultName(host, path);
     const QString tag = kind.tag.toString();
@@ -161,7 +174,7 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
     const ByteSource::Opening opening = source ? AwaitOpen(host, *source, aborted) : ByteSource::Opening::CannotOpen;
     if (opening == ByteSource::Opening::CannotOpen) {
         host.AppendResult(OpenFailureLine(name));
-        return;
+        return {JobOutcome::End::OpenFailed, QString()};
     }
     if (opening == ByteSource::Opening::Opening) { // aborted before the open answered
         ResetProgress(host);
@@ -198,8 +211,9 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
         }
         if (got < 0) {
             ResetProgress(host);
-            host.AppendResult(StopLine(tag, name, got == Aborted ? AbortReason : ReadErrorReason));
-            return;
+            const bool aborted = got == Aborted;
+            host.AppendResult(StopLine(tag, name, aborted ? AbortReason : ReadErrorReason));
+            return {aborted ? JobOutcome::End::Aborted : JobOutcome::End::ReadError, QString()};
         }
         engine.Feed(block, got);
 
@@ -225,6 +239,7 @@ void Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource 
     const QString digest = engine.Finish();
     host.AppendResult(tag + QStringLiteral(" (") + name + QStringLiteral(") = ") + digest);
     ResetProgress(host);
+    return {JobOutcome::End::Digest, digest};
 }
 
 // Copying beside the digest, on the reader thread, overlaps the copy out of
@@ -252,29 +267,17 @@ QString ResultName(const DigestHost &host, const QString &path)
     return host.ResultShowPath() ? path : ExtractFileName(path);
 }
 
-// The texts around the name are taken from the functions that write the lines,
-// so that the two never drift apart.
-bool IsNoDigestLine(const QString &line)
-{
-    const QString failure = OpenFailureLine(QString());
-    const int open = int(failure.indexOf(u'('));
-    if (line.startsWith(failure.left(open + 1)) && line.endsWith(failure.mid(open + 1)))
-        return true;
-    return line.endsWith(StopLine(QString(), QString(), AbortReason).mid(2))
-        || line.endsWith(StopLine(QString(), QString(), ReadErrorReason).mid(2));
-}
-
-void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)
+JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)
 {
     const KindRow &row = *std::find_if(std::begin(Kinds), std::end(Kinds),
                                        [kind](const KindRow &r) { return r.kind == kind; });
-    row.run(host, row, path, source);
+    return row.run(host, row, path, source);
 }
 
-void DigestFile(DigestHost &host, DigestKind kind, const QString &path)
+JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path)
 {
     const auto source = host.OpenSource(path);
-    RunDigestJob(host, kind, path, source.get());
+    return RunDigestJob(host, kind, path, source.get());
 }
 
 void DigestFileMD5(DigestHost &host, const QString &path)

@@ -17,17 +17,24 @@ void DigestFileSHA256(DigestHost &host, const QString &path);
 
 enum class DigestKind { Md5, Crc32, Sha256 };
 
+// How a job ended, and the digest it computed. The line it appended says the
+// same for a person; this is what the program itself judges by, since a line
+// cannot always be read back (a name may hold ')' or a line break).
+struct JobOutcome {
+    enum class End { Digest, OpenFailed, ReadError, Aborted };
+    End end = End::OpenFailed;
+    QString digest; // upper-case hexadecimal digits when end is Digest, else empty
+
+    bool HasDigest() const { return end == End::Digest; }
+};
+
 // The job of a kind: opens the file through the host and digests it. The
 // three entries above are this with their kind.
-void DigestFile(DigestHost &host, DigestKind kind, const QString &path);
+JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path);
 
 // The job over an already opened source; null means the file could not be
 // opened.
-void RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source);
-
-// Whether a line is one a job writes when it gives no digest: the file could
-// not be opened, a read failed or the job was aborted.
-bool IsNoDigestLine(const QString &line);
+JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source);
 
 // The name shown in a line: the path as given, or only its file name.
 QString ResultName(const DigestHost &host, const QString &path);

@@ -11,6 +11,7 @@
 
 Q_DECLARE_METATYPE(CheckKind)
 Q_DECLARE_METATYPE(Verdict)
+Q_DECLARE_METATYPE(JobOutcome)
 
 namespace {
 
@@ -35,18 +36,14 @@ private slots:
     void parseLine();
     void wholeFile_data();
     void wholeFile();
-    void readBack_data();
-    void readBack();
-    void readBackSha256_data();
-    void readBackSha256();
     void digestsMatch_data();
     void digestsMatch();
     void entryPath_data();
     void entryPath();
     void checkFileKind_data();
     void checkFileKind();
-    void judgeEntry_data();
-    void judgeEntry();
+    void judgeOutcome_data();
+    void judgeOutcome();
     void elideMiddle_data();
     void elideMiddle();
 };
@@ -231,95 +228,6 @@ void CheckFileTest::wholeFile()
     QCOMPARE(gotDigests, digests);
 }
 
-void CheckFileTest::readBack_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("digest");
-    QTest::addColumn<QString>("recorded");
-    QTest::addColumn<bool>("matches");
-    QTest::addColumn<bool>("resultLine"); // false: the line must match no digest at all
-
-    const QString lower = Md5Empty().toLower();
-    QTest::newRow("md5 result line") << QStringLiteral("MD5 (a.iso) = ") + Md5Empty() << Md5Empty()
-                                     << lower << true << true;
-    QTest::newRow("md5 result line with a path")
-        << QStringLiteral("MD5 (/data/中文/a.iso) = ") + Md5Empty() << Md5Empty() << lower << true
-        << true;
-    QTest::newRow("sfv result line") << QStringLiteral("SFV (a.iso) = 0000ABCD")
-                                     << QStringLiteral("0000ABCD") << QStringLiteral("0000abcd")
-                                     << true << true;
-    QTest::newRow("sfv result line, other crc") << QStringLiteral("SFV (a.iso) = 0000ABCD")
-                                                << QStringLiteral("0000ABCD")
-                                                << QStringLiteral("0000ABCE") << false << true;
-    QTest::newRow("failure line") << QStringLiteral("檔案(x)無法開啟，可能不存在或為目錄")
-                                  << QStringLiteral("啟，可能不存在或為目錄") << lower << false
-                                  << false;
-    QTest::newRow("failure line, empty name") << QStringLiteral("檔案()無法開啟，可能不存在或為目錄")
-                                              << QStringLiteral("啟，可能不存在或為目錄") << lower
-                                              << false << false;
-    QTest::newRow("abort line") << QStringLiteral("MD5 (a.iso) ==> 計算中斷 ")
-                                << QStringLiteral("> 計算中斷 ") << lower << false << false;
-    QTest::newRow("read-error line") << QStringLiteral("MD5 (a.iso) ==> 讀取錯誤 ")
-                                     << QStringLiteral("> 讀取錯誤 ") << lower << false << false;
-    QTest::newRow("sfv abort line") << QStringLiteral("SFV (a.iso) ==> 計算中斷 ")
-                                    << QStringLiteral("> 計算中斷 ") << QStringLiteral("0000ABCD")
-                                    << false << false;
-    QTest::newRow("')' in the folder of a shown path")
-        << QStringLiteral("MD5 (/data/a)b/a.iso) = ") + Md5Empty()
-        << QStringLiteral(".iso) = ") + Md5Empty() << lower << false << false;
-    QTest::newRow("no ')'") << QStringLiteral("abcdef") << QStringLiteral("def") << lower << false
-                            << false;
-}
-
-void CheckFileTest::readBack()
-{
-    QFETCH(QString, line);
-    QFETCH(QString, digest);
-    QFETCH(QString, recorded);
-    QFETCH(bool, matches);
-    QFETCH(bool, resultLine);
-    const QString computed = ReadBackDigest(line);
-    QCOMPARE(computed, digest);
-    QCOMPARE(DigestsMatch(computed, recorded), matches);
-    if (!resultLine) {
-        static const QRegularExpression anyDigest(
-            QStringLiteral("^([0-9A-Fa-f]{8}|[0-9A-Fa-f]{32})$"));
-        QVERIFY(!anyDigest.match(computed).hasMatch());
-    }
-}
-
-// SHA-256 lines are read after their last ") = ": a result line gives its 64
-// digits whatever its name holds, and no other line of the job reads back as
-// a digest.
-void CheckFileTest::readBackSha256_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<Verdict>("verdict"); // against the digest of nothing
-
-    QTest::newRow("result line") << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty() << Verdict::Match;
-    QTest::newRow("')' in a shown path") << QStringLiteral("SHA256 (/d/a)b/x (1).iso) = ") + Sha256Empty()
-                                         << Verdict::Match;
-    QTest::newRow("') = ' in the name") << QStringLiteral("SHA256 (x) = y) = ") + Sha256Empty()
-                                        << Verdict::Match;
-    QTest::newRow("abort line") << QStringLiteral("SHA256 (a.iso) ==> 計算中斷 ") << Verdict::Unreadable;
-    QTest::newRow("abort line, name that looks like a result")
-        << QStringLiteral("SHA256 (x) = ") + Sha256Empty() + QStringLiteral(") ==> 計算中斷 ")
-        << Verdict::Unreadable;
-    QTest::newRow("read-error line") << QStringLiteral("SHA256 (a.iso) ==> 讀取錯誤 ") << Verdict::Unreadable;
-    QTest::newRow("failure line, name that looks like a result")
-        << QStringLiteral("檔案(x) = ") + Sha256Empty() + QStringLiteral(")無法開啟，可能不存在或為目錄")
-        << Verdict::Unreadable;
-    QTest::newRow("md5 result line, other digest") << QStringLiteral("MD5 (a.iso) = ") + Md5Empty()
-                                                   << Verdict::Differs;
-}
-
-void CheckFileTest::readBackSha256()
-{
-    QFETCH(QString, line);
-    QFETCH(Verdict, verdict);
-    QCOMPARE(JudgeEntry(CheckKind::Sha256, line, Sha256Empty().toLower()), verdict);
-}
-
 void CheckFileTest::digestsMatch_data()
 {
     QTest::addColumn<QString>("computed");
@@ -420,37 +328,33 @@ void CheckFileTest::checkFileKind()
 
 // With the read-back of .md5 and .sfv files, the verdict goes by the line
 // alone, whatever the checksum's name and length.
-void CheckFileTest::judgeEntry_data()
+// The verdict comes from what the job computed, so a name or folder that the
+// line cannot be read back through (a ')' or a line break) judges the same.
+void CheckFileTest::judgeOutcome_data()
 {
-    QTest::addColumn<QString>("line");
+    QTest::addColumn<JobOutcome>("outcome");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<Verdict>("verdict");
 
     const QString md5 = Md5Empty();
-    const QString sha = QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
-    QTest::newRow("md5 match, lower-case record")
-        << u"MD5 (a.bin) = "_qs + md5 << md5.toLower() << Verdict::Match;
-    QTest::newRow("crc differs") << u"SFV (a.bin) = 0000ABCD"_qs << u"0000abce"_qs << Verdict::Differs;
-    QTest::newRow("another checksum matches")
-        << u"SHA256 (a.bin) = "_qs + sha << sha.toLower() << Verdict::Match;
-    QTest::newRow("another checksum differs")
-        << u"SHA256 (a.bin) = "_qs + sha << md5 << Verdict::Differs;
+    const auto digest = [](const QString &hex) { return JobOutcome{JobOutcome::End::Digest, hex}; };
+    QTest::newRow("match, lower-case record") << digest(md5) << md5.toLower() << Verdict::Match;
+    QTest::newRow("crc differs") << digest(u"0000ABCD"_qs) << u"0000abce"_qs << Verdict::Differs;
+    QTest::newRow("record of another length differs") << digest(md5) << u"0000ABCD"_qs << Verdict::Differs;
     QTest::newRow("record with a trailing space differs")
-        << u"SFV (a.bin) = 0000ABCD"_qs << u"0000ABCD "_qs << Verdict::Differs;
-    QTest::newRow("cannot be opened")
-        << u"檔案(/x/gone.bin)無法開啟，可能不存在或為目錄"_qs << md5 << Verdict::Unreadable;
-    QTest::newRow("aborted") << u"MD5 (a.bin) ==> 計算中斷 "_qs << md5 << Verdict::Unreadable;
-    QTest::newRow("read error") << u"SHA256 (a.bin) ==> 讀取錯誤 "_qs << sha << Verdict::Unreadable;
-    QTest::newRow("name with ')' fails the read-back but was digested")
-        << u"MD5 (a).bin) = "_qs + md5 << md5 << Verdict::Differs;
+        << digest(u"0000ABCD"_qs) << u"0000ABCD "_qs << Verdict::Differs;
+    QTest::newRow("empty record differs") << digest(md5) << QString() << Verdict::Differs;
+    QTest::newRow("cannot be opened") << JobOutcome{JobOutcome::End::OpenFailed, {}} << md5 << Verdict::Unreadable;
+    QTest::newRow("aborted") << JobOutcome{JobOutcome::End::Aborted, {}} << md5 << Verdict::Unreadable;
+    QTest::newRow("read error") << JobOutcome{JobOutcome::End::ReadError, {}} << md5 << Verdict::Unreadable;
 }
 
-void CheckFileTest::judgeEntry()
+void CheckFileTest::judgeOutcome()
 {
-    QFETCH(QString, line);
+    QFETCH(JobOutcome, outcome);
     QFETCH(QString, expected);
     QFETCH(Verdict, verdict);
-    QCOMPARE(JudgeEntry(CheckKind::Md5, line, expected), verdict);
+    QCOMPARE(JudgeOutcome(outcome, expected), verdict);
 }
 
 void CheckFileTest::elideMiddle_data()

@@ -35,11 +35,13 @@ struct ThreeEntries {
     }
 
     // The verdict shown on each line of the pane, from its extra selections.
-    QStringList Shown() const
+    QStringList Shown() const { return ShownOn(*form, form->Result->document()->blockCount()); }
+
+    static QStringList ShownOn(const TForm1 &form, int lines)
     {
-        QStringList shown(form->Result->document()->blockCount(), QStringLiteral("-"));
-        const QPalette palette = form->Result->palette();
-        for (const QTextEdit::ExtraSelection &s : form->Result->extraSelections()) {
+        QStringList shown(lines, QStringLiteral("-"));
+        const QPalette palette = form.Result->palette();
+        for (const QTextEdit::ExtraSelection &s : form.Result->extraSelections()) {
             const int line = s.cursor.document()->findBlock(s.cursor.selectionStart()).blockNumber();
             const QColor background = s.format.background().color();
             QString name = QStringLiteral("?");
@@ -53,7 +55,8 @@ struct ThreeEntries {
                 name = QStringLiteral("unreadable");
             if (!s.format.boolProperty(QTextFormat::FullWidthSelection))
                 name += QStringLiteral(" (not the whole line)");
-            shown[line] = name;
+            if (line < shown.size())
+                shown[line] = name;
         }
         return shown;
     }
@@ -115,6 +118,56 @@ private slots:
         QCOMPARE(t.form->ResultMarks->ToolTipFor(2), QStringLiteral("不吻合：檢查檔記錄的檢查碼為 ") + t.wrong);
         QCOMPARE(t.form->ResultMarks->ToolTipFor(3), QStringLiteral("無法計算：檔案無法開啟或讀取，或計算已中斷"));
         QVERIFY(t.form->ResultMarks->ToolTipFor(0).isEmpty());
+    }
+
+    // Entries are judged by the digests their jobs computed: shown with full
+    // paths, a folder holding ')' or a line break cannot be read back from
+    // the lines, yet intact files match, the box comes, and each mark covers
+    // exactly the pane lines of its own result line.
+    void foldersThatDoNotReadBack_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("')' in the folder") << u"a)b"_qs << Names({"-", "match", "match"});
+        QTest::newRow("line break in the folder")
+            << u"a\nb"_qs << Names({"-", "match", "match", "match", "match"});
+        QTest::newRow("paragraph separator in the folder")
+            << u"a\u2029b"_qs << Names({"-", "match", "match", "match", "match"});
+    }
+
+    void foldersThatDoNotReadBack()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, shown);
+        AppFixture fx;
+        fx.Write(folder + u"/a.bin"_qs, "alpha");
+        fx.Write(folder + u"/b.bin"_qs, "bravo");
+        const QString check = fx.Write(folder + u"/list.md5"_qs, "MD5 (a.bin) = " + Md5Hex("alpha").toLatin1()
+                                                                    + "\nMD5 (b.bin) = " + Md5Hex("bravo").toLatin1() + "\n");
+        auto form = AppFixture::NewForm();
+        QVERIFY(form->MShowPath->isChecked());
+        form->Result->setPlainText(u"earlier line"_qs);
+        AppFixture::Drop(*form, {check});
+
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, u"完成檢查, 完全吻合"_qs);
+        QCOMPARE(ThreeEntries::ShownOn(*form, shown.size()), shown);
+        QCOMPARE(form->ResultMarks->ToolTipFor(shown.size() - 1), u"吻合：與檢查檔記錄的檢查碼相同"_qs);
+    }
+
+    // The same with one entry that differs: only its own lines carry its mark.
+    void aDifferingEntryInAFolderWithALineBreak()
+    {
+        AppFixture fx;
+        const QString folder = u"a\nb"_qs;
+        fx.Write(folder + u"/a.bin"_qs, "alpha");
+        fx.Write(folder + u"/b.bin"_qs, "bravo");
+        const QString check = fx.Write(folder + u"/list.md5"_qs, "MD5 (a.bin) = " + Md5Hex("other").toLatin1()
+                                                                    + "\nMD5 (b.bin) = " + Md5Hex("bravo").toLatin1() + "\n");
+        auto form = AppFixture::NewForm();
+        AppFixture::Drop(*form, {check});
+        QVERIFY(fx.boxes.isEmpty());
+        QCOMPARE(ThreeEntries::ShownOn(*form, 4), (Names({"differs", "differs", "match", "match"})));
     }
 
     void marksNeverEnterTheTextTheSaveOrTheClipboard()
