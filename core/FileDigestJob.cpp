@@ -168,10 +168,10 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     // Once a run is aborted, every later file gets its line without being
     // read: the abort line, but the failure line for a file that cannot be
     // opened and the result line for an empty one.
-    const bool aborted = host.AbortRequested();
+    const bool afterAbort = host.AbortRequested();
     if (source)
-        source->Start(kind.copying, aborted);
-    const ByteSource::Opening opening = source ? AwaitOpen(host, *source, aborted) : ByteSource::Opening::CannotOpen;
+        source->Start(kind.copying, afterAbort);
+    const ByteSource::Opening opening = source ? AwaitOpen(host, *source, afterAbort) : ByteSource::Opening::CannotOpen;
     if (opening == ByteSource::Opening::CannotOpen) {
         host.AppendResult(OpenFailureLine(name));
         return {JobOutcome::End::OpenFailed, QString()};
@@ -179,7 +179,7 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     if (opening == ByteSource::Opening::Opening) { // aborted before the open answered
         ResetProgress(host);
         host.AppendResult(StopLine(tag, name, AbortReason));
-        return;
+        return {JobOutcome::End::Aborted, QString()};
     }
 
     host.SetElapsedText(ElapsedText(0));
@@ -196,7 +196,7 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     bool yellow = false;
     for (;;) {
         const unsigned char *block = nullptr;
-        qint64 got = aborted && size > 0 ? Aborted : AwaitBlock(host, *source, kind.blockBytes, &block, aborted);
+        qint64 got = afterAbort && size > 0 ? Aborted : AwaitBlock(host, *source, kind.blockBytes, &block, afterAbort);
         // A file that ends short of the size measured at its opening was cut
         // while it was read: its digest would be that of bytes that never
         // were a file.
