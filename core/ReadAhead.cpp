@@ -273,6 +273,7 @@ void StartThread(Readers &readers)
     for (const std::shared_ptr<Ring> &ring : readers.queue) {
         std::lock_guard<std::mutex> lock(ring->mutex);
         if (ring->opening == Opening::Opening) {
+            ring->reader.reset(); // never opened: nothing to close
             ring->opening = Opening::CannotOpen;
             ring->ended = true;
             TellSource(*ring);
