@@ -11,7 +11,8 @@
 #     and OpenSSL's EVP SHA-256 (the engine of the SHA-256 job);
 #   - the 1 GiB file: the file digest job against a plain loop (read() of 1 MiB
 #     into a page-aligned buffer, fed straight to the engine), alternating;
-#     throughput by the processor time of the process, and its peak memory.
+#     throughput by the wall clock and by the processor time of the process,
+#     and its peak memory.
 #   - the same file dropped from the page cache before each run (wall clock):
 #     the MD5 job cold against the MD5 job on the cached file, and the CRC-32
 #     job cold against a plain cold read loop of 1 MiB read()s;
@@ -27,7 +28,9 @@
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
 #   shm/disk=<s>
-# where sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
+# where jobmd5/engine and jobcrc32/engine are by the wall clock, what the
+# user waits for (by processor time they are printed on the line before), and
+# sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
 # memory. The same job's processor-time figure, which also counts that copy,
@@ -107,6 +110,7 @@ measure() {
   best_engine=$(printf '%s' "$engine_cpu" | max)
   best_job=$(printf '%s' "$job_cpu" | max)
   best_job_wall=$(printf '%s' "$job_wall" | max)
+  best_engine_wall=$(printf '%s' "$engine_wall" | max)
   peak_rss=$(printf '%s' "$job_rss" | awk '$1 > m { m = $1 } END { print m }')
   printf '  %-6s engine %8s GB/s (wall %s)   digest %s\n' "$kind" "$best_engine" \
     "$(printf '%s' "$engine_wall" | max)" "$engine_digest"
@@ -118,10 +122,14 @@ measure() {
   fi
 }
 measure md5
-jobmd5_engine=$best_engine
+jobmd5_engine=$best_engine_wall
+jobmd5_job=$best_job_wall
+jobmd5_cpu=$(ratio "$best_job" "$best_engine")
 JOBMD5_GBS=$best_job
 measure crc32
-jobcrc32_engine=$best_engine
+jobcrc32_engine=$best_engine_wall
+jobcrc32_job=$best_job_wall
+jobcrc32_cpu=$(ratio "$best_job" "$best_engine")
 JOBCRC32_GBS=$best_job
 measure sha256
 jobsha256=$best_job_wall
@@ -185,8 +193,8 @@ printf '  tmpfs %s s; disk %s s\n' "$shm_s" "$disk_s"
 
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
-fields+=" jobmd5/engine=$(ratio "$JOBMD5_GBS" "$jobmd5_engine")"
-fields+=" jobcrc32/engine=$(ratio "$JOBCRC32_GBS" "$jobcrc32_engine")"
+fields+=" jobmd5/engine=$(ratio "$jobmd5_job" "$jobmd5_engine")"
+fields+=" jobcrc32/engine=$(ratio "$jobcrc32_job" "$jobcrc32_engine")"
 fields+=" coldmd5/warm=$(ratio "$cold_md5" "$warm_md5")"
 fields+=" coldcrc32/read=$(ratio "$cold_crc" "$cold_read")"
 fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
@@ -208,4 +216,5 @@ if [ -f "$here/bench/gui_fields.sh" ]; then
   fields+=$(printf '%s\n' "$extra" | tail -n 1)
 fi
 
+echo "== by processor time (the process's, reading included): jobmd5/engine=$jobmd5_cpu jobcrc32/engine=$jobcrc32_cpu"
 echo "$fields"
