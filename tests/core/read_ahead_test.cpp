@@ -408,7 +408,7 @@ TEST(ReadAheadTest, OpenAndCloseThatWaitHoldOnlyAReaderThread)
     }
     EXPECT_EQ(host.lines, QStringList(QStringLiteral("MD5 (o.iso) ==> 計算中斷 ")));
     EXPECT_EQ(host.passes, 3);
-    EXPECT_TRUE(host.refreshes.isEmpty() || host.refreshes.filter(QStringLiteral("%")).isEmpty());
+    EXPECT_TRUE(host.refreshes.filter(QStringLiteral("panel0=")).isEmpty()); // the file never opened
 
     closing->Open();
     opening->Open();
