@@ -3,6 +3,7 @@
 // passes them) are run as if they had been dropped on the shown window.
 // `--help` and `--version` are answered on standard output before anything of
 // the window system is touched, so they work without a display.
+#include "FileNameBytes.h"
 #include "Main.h"
 #include "MessageBoxes.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #ifndef SUMCROW_VERSION
 #define SUMCROW_VERSION "unknown"
@@ -26,6 +28,7 @@ namespace {
 
 const char UsageText[] =
     "Usage: sumcrow [QT-OPTION...] [FILE...]\n"
+    "       sumcrow [QT-OPTION...] --recursive PATH...\n"
     "\n"
     "Computes the MD5 digest, the CRC-32 or the SHA-256 digest of files and\n"
     "verifies .md5, .sfv and .sha256 check files, in a window. The FILEs named\n"
@@ -37,6 +40,12 @@ const char UsageText[] =
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
+    "      --recursive\n"
+    "                 digest every file in the folders among the PATHs, depth\n"
+    "                 first: a folder's files in name order, then its\n"
+    "                 subfolders in name order; links to folders are not\n"
+    "                 followed. The other PATHs are digested in place, in the\n"
+    "                 order given.\n"
     "      --version  show the program's name and version and exit\n"
     "(A file whose name is one of these is named with its folder: ./--help.)\n"
     "\n"
@@ -84,15 +93,58 @@ void SubstituteFonts()
     QFont::insertSubstitutions(QStringLiteral("新細明體"), {cjk, QStringLiteral("AR PL UMing TW MBE")});
 }
 
-// The command line's arguments, less the program's name and the options Qt
-// has taken for itself (-platform and the like), as clean absolute paths.
-QStringList CommandLineFiles()
+// The command line's arguments, less the options Qt has taken for itself
+// (-platform and the like). On POSIX they are taken from argv as the bytes
+// they are (the constructor of QApplication has taken its own options out of
+// it): QCoreApplication::arguments would lose a name that is not UTF-8.
+QStringList CommandLineArguments(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments();
+#else
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNameFromBytes(argv[i]);
+    return arguments;
+#endif
+}
+
+// A name from the command line as a clean absolute path. On POSIX it is made
+// absolute as text, since QFileInfo would lose a name that is not UTF-8.
+QString AbsoluteArgumentPath(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(name).absoluteFilePath()));
+#else
+    if (name.startsWith(u'/'))
+        return QDir::cleanPath(name);
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).native();
+    const QString folder =
+        error ? QDir::currentPath() : FileNameFromBytes(QByteArrayView(here.data(), qsizetype(here.size())));
+    return QDir::cleanPath(folder + u'/' + name);
+#endif
+}
+
+const QString RecursiveOption = QStringLiteral("--recursive");
+
+// Whether the folders named on the command line are to be walked.
+bool RecursiveRequested(const QStringList &arguments)
+{
+    return arguments.mid(1).contains(RecursiveOption);
+}
+
+// The files named on the command line (all arguments but the program's name
+// and --recursive), as clean absolute paths.
+QStringList CommandLineFiles(const QStringList &arguments)
 {
     QStringList files;
-    const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString path = QDir::cleanPath(QFileInfo(arguments.at(i)).absoluteFilePath());
-        files << QDir::toNativeSeparators(path);
+        if (arguments.at(i) == RecursiveOption)
+            continue;
+        files << AbsoluteArgumentPath(arguments.at(i));
     }
     return files;
 }
@@ -121,8 +173,11 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         form.show();
-        const QStringList files = CommandLineFiles();
-        if (!files.isEmpty())
+        const QStringList arguments = CommandLineArguments(argc, argv);
+        const QStringList files = CommandLineFiles(arguments);
+        if (!files.isEmpty() && RecursiveRequested(arguments))
+            QTimer::singleShot(0, &form, [&form, files] { form.RunFolders(files); });
+        else if (!files.isEmpty())
             QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         app.exec();
     } catch (const std::exception &error) {

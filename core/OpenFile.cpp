@@ -1,6 +1,6 @@
 #include "OpenFile.h"
 
-#include <QFile>
+#include "FileNameBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -30,7 +30,7 @@ OpenedFile Failed(const QString &why)
 
 OpenedFile Open(const QString &path, Openable accepted, bool waitForLease)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameToBytes(path);
     if (name.isEmpty())
         return Failed(qt_error_string(ENOENT));
     struct stat info;
