@@ -51,4 +51,5 @@ public:
 // devices are read. Every call on the file system (stat, open, fstat,
 // posix_fadvise, read, close) but reads of bytes already in the page cache
 // happens on a reader thread (see ReadAhead.h).
-std::unique_ptr<ByteSource> OpenFileSource(const QString &path);
+// When `otherwise` is given, it is opened instead when `path` cannot be.
+std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &otherwise = QString());

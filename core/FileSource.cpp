@@ -16,7 +16,7 @@ namespace {
 // the job's thread.
 class FileReader final : public ChunkReader {
 public:
-    explicit FileReader(const QString &path) : path(path) {}
+    FileReader(const QString &path, const QString &otherwise) : path(path), otherwise(otherwise) {}
     ~FileReader() override
     {
         if (fd >= 0)
@@ -25,7 +25,9 @@ public:
 
     qint64 Open() override
     {
-        const OpenedFile file = OpenForReading(path, Openable::RegularFilesAndBlockDevices);
+        OpenedFile file = OpenForReading(path, Openable::RegularFilesAndBlockDevices);
+        if (file.fd < 0 && !otherwise.isEmpty())
+            file = OpenForReading(otherwise, Openable::RegularFilesAndBlockDevices);
         fd = file.fd;
         return fd >= 0 ? file.size : -1;
     }
@@ -57,12 +59,13 @@ public:
 
 private:
     const QString path;
+    const QString otherwise;
     int fd = -1;
 };
 
 } // namespace
 
-std::unique_ptr<ByteSource> OpenFileSource(const QString &path)
+std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &otherwise)
 {
-    return ReadAheadSource(std::make_unique<FileReader>(path));
+    return ReadAheadSource(std::make_unique<FileReader>(path, otherwise));
 }
