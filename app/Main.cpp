@@ -299,8 +299,12 @@ std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
     const auto open = [this](const QString &name) {
         return SourceOpener ? SourceOpener(name) : OpenFileSource(name);
     };
+    const bool fallback = path == entryFallback.path && !entryFallback.instead.isEmpty();
+    // A file source opens on a reader thread, so it tries the second name itself.
+    if (!SourceOpener && fallback)
+        return OpenFileSource(path, entryFallback.instead);
     std::unique_ptr<ByteSource> source = open(path);
-    if (!source && path == entryFallback.path && !entryFallback.instead.isEmpty())
+    if (!source && fallback)
         source = open(entryFallback.instead);
     return source;
 }

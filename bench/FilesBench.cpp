@@ -1,10 +1,11 @@
 // A run in the real main window over many empty files: what a file costs the
 // program beyond its bytes (open, result line, refreshes).
 //
-//     bench_files FOLDER COUNT [REPETITIONS]
+//     bench_files FOLDER COUNT [REPETITIONS] [BYTES]
 //
-// Makes COUNT empty files named file0.iso, file1.iso, ... in FOLDER (those
-// already there are kept), runs them as a drop runs them, and then, on the
+// Makes COUNT files of BYTES bytes each (default 0) named file0.iso,
+// file1.iso, ... in FOLDER (those already there are kept), runs them as a
+// drop runs them, and then, on the
 // full pane, times one more line and a scroll to the top (each with an event
 // pass). Prints the best wall-clock times of the repetitions as
 // "files_s=<seconds> per_file_us=<µs> one_more_ms=<ms> scroll_ms=<ms>".
@@ -26,18 +27,19 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FOLDER COUNT [REPETITIONS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER COUNT [REPETITIONS] [BYTES]\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const int count = std::atoi(argv[2]);
     const int repetitions = argc > 3 ? std::atoi(argv[3]) : 3;
+    const QByteArray bytes(argc > 4 ? std::atoi(argv[4]) : 0, 'b');
     QStringList files;
     for (int i = 0; i < count; ++i) {
         files << folder.filePath(QStringLiteral("file%1.iso").arg(i));
         QFile file(files.last());
-        if (!file.exists())
-            file.open(QIODevice::WriteOnly);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(bytes);
     }
 
     TForm1 form;

@@ -4,19 +4,28 @@
 //     bench_gui FILE [REPETITIONS]
 //
 // Prints the best throughput of each in GB/s (processor time of the process,
-// wall clock beside) and, as its last line, " guimd5/job=<x> guicrc32/job=<y>".
+// wall clock beside), and that of a plain loop of 1 MiB read()s into a
+// page-aligned buffer, and, as its last line,
+// " guimd5/job=<x> guicrc32/job=<y> guicrc32/read=<z>", where the last is the
+// CRC-32 job in the window against the read loop by the wall clock: what a
+// person waits for, against the least that reading the file takes.
 #include "CpuTime.h"
 #include "FileDigestJob.h"
 #include "Main.h"
 #include "NullHost.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +43,18 @@ void Time(Speed &best, double bytes, F &&run)
     const double cpu = CpuSeconds() - cpu0;
     best.cpu = std::max(best.cpu, bytes / cpu / 1e9);
     best.wall = std::max(best.wall, bytes / (double(wall.nsecsElapsed()) * 1e-9) / 1e9);
+}
+
+// Reads the file in 1 MiB read()s into a page-aligned buffer, nothing else.
+void ReadLoop(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    static unsigned char *chunk = static_cast<unsigned char *>(std::aligned_alloc(4096, 1 << 20));
+    while (::read(fd, chunk, 1 << 20) > 0) {
+    }
+    ::close(fd);
 }
 
 } // namespace
@@ -55,6 +76,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window was not shown\n");
 
     double ratio[2] = {0, 0};
+    double crcWindowWall = 0;
+    Speed read;
     for (const bool md5 : {true, false}) {
         Speed window, null;
         for (int i = 0; i < repetitions; ++i) {
@@ -63,13 +86,19 @@ int main(int argc, char **argv)
                 md5 ? DigestFileMD5(host, path) : DigestFileSFV(host, path);
             });
             Time(window, bytes, [&] { md5 ? DigestFileMD5(form, path) : DigestFileSFV(form, path); });
+            if (!md5)
+                Time(read, bytes, [&] { ReadLoop(path); });
         }
         const char *kind = md5 ? "md5" : "crc32";
         std::printf("  %-6s job in the window %7.3f GB/s (wall %.3f), with a null host %7.3f GB/s (wall %.3f)\n",
                     kind, window.cpu, window.wall, null.cpu, null.wall);
         ratio[md5 ? 0 : 1] = window.cpu / null.cpu;
+        if (!md5)
+            crcWindowWall = window.wall;
     }
+    std::printf("  read loop of 1 MiB read()s %7.3f GB/s (wall %.3f)\n", read.cpu, read.wall);
 
-    std::printf(" guimd5/job=%.2f guicrc32/job=%.2f\n", ratio[0], ratio[1]);
+    std::printf(" guimd5/job=%.2f guicrc32/job=%.2f guicrc32/read=%.2f\n", ratio[0], ratio[1],
+                crcWindowWall / read.wall);
     return 0;
 }

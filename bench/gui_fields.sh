@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's share of a run: bench_gui on the benchmark file, on the X
-# display if there is one, else on a virtual one. Its last line is the pair of
-# fields " guimd5/job=<x> guicrc32/job=<y>".
+# display if there is one, else on a virtual one. Its last line holds the
+# fields " guimd5/job=<x> guicrc32/job=<y> guicrc32/read=<z>".
 set -euo pipefail
 # shellcheck source=bench/on_display.sh
 . "$(dirname "$0")/on_display.sh"

@@ -11,13 +11,17 @@
 #     and OpenSSL's EVP SHA-256 (the engine of the SHA-256 job);
 #   - the 1 GiB file: the file digest job against a plain loop (read() of 1 MiB
 #     into a page-aligned buffer, fed straight to the engine), alternating;
-#     throughput by the processor time of the process, and its peak memory.
+#     throughput by the wall clock and by the processor time of the process,
+#     and its peak memory.
 #   - the same file dropped from the page cache before each run (wall clock):
 #     the MD5 job cold against the MD5 job on the cached file, and the CRC-32
 #     job cold against a plain cold read loop of 1 MiB read()s;
 #   - a run in the real main window over 100,000 empty files against md5sum
 #     given the same names through xargs (wall clock, time per file), and on
 #     the full pane the time of one more line and of a scroll to the top;
+#   - a run in the real main window over 20,000 files of 1 KiB in a tmpfs
+#     folder (${BENCH_SHM_DIR:-/dev/shm}) against the same in a folder on the
+#     disk beside the 1 GiB file (wall clock);
 #   - 100,000 empty files walked by 選擇資料夾 (20 folders of 5,000, and one
 #     folder of 100,000) against the same files dropped (wall clock), with the
 #     longest time the window went without an event pass in either run;
@@ -29,9 +33,11 @@
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
-#   sha1/openssl=<s> sha512/openssl=<t> walktree/drop=<w> walkflat/drop=<u>
-#   verify=<t>x/<m>KiB/<i>%
-# where sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
+#   sha1/openssl=<s> sha512/openssl=<t> shm/disk=<s> walktree/drop=<w>
+#   walkflat/drop=<u> verify=<t>x/<m>KiB/<i>%
+# where jobmd5/engine and jobcrc32/engine are by the wall clock, what the
+# user waits for (by processor time they are printed on the line before), and
+# sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
 # memory, and sha1/openssl and sha512/openssl the same for SHA-1 and SHA-512.
@@ -114,6 +120,7 @@ measure() {
   best_engine=$(printf '%s' "$engine_cpu" | max)
   best_job=$(printf '%s' "$job_cpu" | max)
   best_job_wall=$(printf '%s' "$job_wall" | max)
+  best_engine_wall=$(printf '%s' "$engine_wall" | max)
   peak_rss=$(printf '%s' "$job_rss" | awk '$1 > m { m = $1 } END { print m }')
   printf '  %-6s engine %8s GB/s (wall %s)   digest %s\n' "$kind" "$best_engine" \
     "$(printf '%s' "$engine_wall" | max)" "$engine_digest"
@@ -125,10 +132,14 @@ measure() {
   fi
 }
 measure md5
-jobmd5_engine=$best_engine
+jobmd5_engine=$best_engine_wall
+jobmd5_job=$best_job_wall
+jobmd5_cpu=$(ratio "$best_job" "$best_engine")
 JOBMD5_GBS=$best_job
 measure crc32
-jobcrc32_engine=$best_engine
+jobcrc32_engine=$best_engine_wall
+jobcrc32_job=$best_job_wall
+jobcrc32_cpu=$(ratio "$best_job" "$best_engine")
 JOBCRC32_GBS=$best_job
 measure sha256
 jobsha256=$best_job_wall
@@ -178,6 +189,21 @@ printf '  the window %s µs a file; md5sum %s µs a file\n' "$window_us" "$md5su
 printf '  a run over 100000 empty files: %s s; then one more line %s ms; scroll to top %s ms\n' \
   "$window_s" "$one_more_ms" "$scroll_ms"
 
+echo "== 20000 files of 1 KiB: a run in the real main window, in a tmpfs folder and on the disk, best of $repetitions"
+shm_dir=$(mktemp -d -p "${BENCH_SHM_DIR:-/dev/shm}")
+disk_dir=$(mktemp -d -p "$(dirname "$BENCH_FILE")")
+trap 'rm -f "$csv"; rm -rf "$files_dir" "$shm_dir" "$disk_dir"' EXIT
+if [ "$(stat -f -c %T "$disk_dir")" = tmpfs ]; then
+  echo "  $(dirname "$BENCH_FILE") is on tmpfs too: set BENCH_DIR to a folder on the disk" >&2
+fi
+# The run's seconds for COUNT files of 1 KiB in a folder.
+small_files_s() {
+  XDG_CONFIG_HOME=$files_config on_display "$files_exe" "$1" 20000 "$repetitions" 1024 2>/dev/null |
+    sed -n 's/.*files_s=\([0-9.]*\).*/\1/p'
+}
+shm_s=$(small_files_s "$shm_dir")
+disk_s=$(small_files_s "$disk_dir")
+printf '  tmpfs %s s; disk %s s\n' "$shm_s" "$disk_s"
 echo "== 100000 empty files walked by 選擇資料夾 against the same files dropped, best of $repetitions"
 walk_exe=$(find "$build" -name bench_walk -type f -perm -u+x | head -n 1)
 walk_config=$(mktemp -d -p "$files_dir")
@@ -191,14 +217,15 @@ done
 
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
-fields+=" jobmd5/engine=$(ratio "$JOBMD5_GBS" "$jobmd5_engine")"
-fields+=" jobcrc32/engine=$(ratio "$JOBCRC32_GBS" "$jobcrc32_engine")"
+fields+=" jobmd5/engine=$(ratio "$jobmd5_job" "$jobmd5_engine")"
+fields+=" jobcrc32/engine=$(ratio "$jobcrc32_job" "$jobcrc32_engine")"
 fields+=" coldmd5/warm=$(ratio "$cold_md5" "$warm_md5")"
 fields+=" coldcrc32/read=$(ratio "$cold_crc" "$cold_read")"
 fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
 fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
 fields+=" sha1/openssl=$(ratio "$jobsha1" "$sha1_openssl")"
 fields+=" sha512/openssl=$(ratio "$jobsha512" "$sha512_openssl")"
+fields+=" shm/disk=$(ratio "$shm_s" "$disk_s")"
 fields+=" walktree/drop=$(ratio "$(walk_field tree_walk_s)" "$(walk_field tree_drop_s)")"
 fields+=" walkflat/drop=$(ratio "$(walk_field flat_walk_s)" "$(walk_field flat_drop_s)")"
 
@@ -206,7 +233,8 @@ fields+=" walkflat/drop=$(ratio "$(walk_field flat_walk_s)" "$(walk_field flat_d
 # the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE,
 # the build folder in BENCH_BUILD_DIR and the repetitions in BENCH_REPETITIONS,
 # and prints text such as
-# " guimd5/job=<x> guicrc32/job=<y>" (leading blank included) to be appended.
+# " guimd5/job=<x> guicrc32/job=<y> guicrc32/read=<z>" (leading blank
+# included) to be appended.
 # Lines it prints before its last one are shown as they are.
 if [ -f "$here/bench/gui_fields.sh" ]; then
   extra=$(bash "$here/bench/gui_fields.sh")
@@ -222,4 +250,5 @@ verify=$(BENCH_BUILD_DIR=$build bash "$here/bench/verify_field.sh")
 printf '%s\n' "$verify" | sed '$d'
 fields+=$(printf '%s\n' "$verify" | tail -n 1)
 
+echo "== by processor time (the process's, reading included): jobmd5/engine=$jobmd5_cpu jobcrc32/engine=$jobcrc32_cpu"
 echo "$fields"

@@ -10,34 +10,46 @@ public:
     // What Next returns while the next bytes are still being read.
     static constexpr qint64 NotReady = -2;
 
+    // Which thread copies the bytes out of the page cache. InTurn: the job's
+    // own, in turn with the digest, while the page cache has them at once,
+    // which takes the least processor time. Beside: a reader thread, into
+    // chunks handed to the job, which hides the copy behind the digest.
+    // Either way the job never waits inside a read.
+    enum class Copying { InTurn, Beside };
+    // Whether the file is open: Opening until the open has answered.
+    enum class Opening { Opening, Open, CannotOpen };
+
     virtual ~ByteSource() = default;
-    // The length measured when the source was opened.
+
+    // Begins the work, off the job's thread: opening the file, and then
+    // reading it the given way. Called once, before anything else. With
+    // `aborted` (the run has been aborted) the source only opens the file,
+    // and only when a reader thread can take it at once; it reads nothing
+    // but the one read that tells a file measured empty from one that is not.
+    virtual void Start(Copying copying, bool aborted) { (void)copying; (void)aborted; }
+    // Whether the open has answered, and how.
+    virtual Opening Opened() { return Opening::Open; }
+    // The length measured when the file was opened.
     virtual qint64 Size() const = 0;
     // Makes up to maxBytes of the next bytes readable at *data, valid until
     // the next call. Returns how many: 0 at the end, -1 on a read error, or
-    // NotReady when they have not arrived yet (the call never waits).
+    // NotReady when they have not arrived yet (the call never waits). Only
+    // once the file is open.
     virtual qint64 Next(const unsigned char **data, qint64 maxBytes) = 0;
-    // Waits up to the given time for Next to have an answer other than
-    // NotReady; returns whether it has one.
+    // Waits up to the given time for the open to answer or, once the file
+    // is open, for Next to have an answer other than NotReady; returns
+    // whether it has one.
     virtual bool WaitReady(int milliseconds) { (void)milliseconds; return true; }
     // Bytes handed out so far.
     virtual qint64 Position() const = 0;
-
-    // Which thread copies the bytes out of the page cache. InTurn: the job's
-    // own, in turn with the digest, which takes the least processor time; a
-    // reader thread, when the disk must be waited for, only reads ahead so
-    // that the bytes are there. Beside: a reader thread, into chunks handed
-    // to the job, which hides the copy behind a digest much slower than it.
-    // Either way the job never waits inside a read. Set before the first
-    // Next; a source without the choice ignores it.
-    enum class Copying { InTurn, Beside };
-    virtual void SetCopying(Copying copying) { (void)copying; }
 };
 
-// Opens a file for reading, or returns null when it is missing, is a folder,
-// cannot be read or is of a kind that is no file of bytes (a FIFO, a socket, a
+// The source of a file, to be opened when the job starts it: null, or a
+// source that answers CannotOpen, when it is missing, is a folder, cannot be
+// read or is of a kind that is no file of bytes (a FIFO, a socket, a
 // character device such as a terminal or /dev/zero). Regular files and block
-// devices are read; opening never waits for a writer or a device. The reading
-// itself happens ahead of the job on a reader thread (see ReadAhead.h), in
-// large page-aligned chunks handed out in whatever block size the job asks for.
-std::unique_ptr<ByteSource> OpenFileSource(const QString &path);
+// devices are read. Every call on the file system (stat, open, fstat,
+// posix_fadvise, read, close) but reads of bytes already in the page cache
+// happens on a reader thread (see ReadAhead.h).
+// When `otherwise` is given, it is opened instead when `path` cannot be.
+std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &otherwise = QString());

@@ -72,10 +72,15 @@ struct EvpEngine {
     }
 };
 
-// While a block has not arrived, the job waits for it in slices of this
-// length, with an event pass between two slices, so that the window answers
-// within a few of them whatever the disk does.
+// While the open or a block has not answered, the job waits for it in
+// slices of this length, with an event pass between two slices, so that the
+// window answers within a few of them whatever the file system does.
 constexpr int WaitSliceMs = 20;
+// After an abort, how long a job gives its file's open (and, for a file
+// measured empty, its one read) to answer before it writes the abort line. A
+// reader that has just finished the last file answers in microseconds; this
+// is paid only when the readers are stuck, and then once for the run.
+constexpr int AbortedWaitMs = 100;
 const QString AbortReason = QStringLiteral("計算中斷");
 const QString ReadErrorReason = QStringLiteral("讀取錯誤");
 
@@ -83,21 +88,41 @@ const QString ReadErrorReason = QStringLiteral("讀取錯誤");
 // found set, while a block was awaited or after one arrived.
 constexpr qint64 Aborted = -3;
 
-// The next block, waited for while the window's events still run. Returns
-// its length, 0 at the end, -1 on a read error, or Aborted. A
-// file measured empty is given a second slice to show that it is empty: an
-// empty file yields its result line even when the abort flag is set.
-qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, const unsigned char **block)
+// The answer of the file's open, waited for while the window's events still
+// run; Opening when the run was aborted first. After an abort (`aborted`) the
+// open is given one wait without events.
+ByteSource::Opening AwaitOpen(DigestHost &host, ByteSource &source, bool aborted)
 {
-    for (int slices = 0;;) {
+    for (;;) {
+        const ByteSource::Opening opening = source.Opened();
+        if (opening != ByteSource::Opening::Opening)
+            return opening;
+        if (source.WaitReady(aborted ? AbortedWaitMs : WaitSliceMs))
+            continue;
+        if (aborted)
+            return opening;
+        host.ProcessMessages();
+        if (host.AbortRequested())
+            return opening;
+    }
+}
+
+// The next block, waited for while the window's events still run. Returns
+// its length, 0 at the end, -1 on a read error, or Aborted. After an abort
+// (`aborted`) only a file measured empty is read, once, to show that it is
+// empty; any byte it yields, or no answer within one wait, is an abort.
+qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, const unsigned char **block, bool aborted)
+{
+    for (;;) {
         const qint64 got = source.Next(block, maxBytes);
         if (got != ByteSource::NotReady)
-            return got;
-        if (source.WaitReady(WaitSliceMs))
+            return aborted && got > 0 ? Aborted : got;
+        if (source.WaitReady(aborted ? AbortedWaitMs : WaitSliceMs))
             continue;
+        if (aborted)
+            return Aborted;
         host.ProcessMessages();
-        ++slices;
-        if (host.AbortRequested() && (source.Size() > 0 || source.Position() > 0 || slices > 1))
+        if (host.AbortRequested())
             return Aborted;
     }
 }
@@ -143,12 +168,23 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
 {
     const QString name = ResultName(host, path);
     const QString tag = kind.tag.toString();
-    if (!source) {
+    // Once a run is aborted, every later file gets its line without being
+    // read: the abort line, but the failure line for a file that cannot be
+    // opened and the result line for an empty one.
+    const bool afterAbort = host.AbortRequested();
+    if (source)
+        source->Start(kind.copying, afterAbort);
+    const ByteSource::Opening opening = source ? AwaitOpen(host, *source, afterAbort) : ByteSource::Opening::CannotOpen;
+    if (opening == ByteSource::Opening::CannotOpen) {
         host.AppendResult(OpenFailureLine(name));
         return {JobOutcome::End::OpenFailed, QString()};
     }
+    if (opening == ByteSource::Opening::Opening) { // aborted before the open answered
+        ResetProgress(host);
+        host.AppendResult(StopLine(tag, name, AbortReason));
+        return {JobOutcome::End::Aborted, QString()};
+    }
 
-    source->SetCopying(kind.copying);
     host.SetElapsedText(ElapsedText(0));
     host.SetJobStartTime(host.Clock());
     const qint64 size = source->Size();
@@ -163,7 +199,7 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     bool yellow = false;
     for (;;) {
         const unsigned char *block = nullptr;
-        qint64 got = AwaitBlock(host, *source, kind.blockBytes, &block);
+        qint64 got = afterAbort && size > 0 ? Aborted : AwaitBlock(host, *source, kind.blockBytes, &block, afterAbort);
         // A file that ends short of the size measured at its opening was cut
         // while it was read: its digest would be that of bytes that never
         // were a file.
@@ -209,20 +245,17 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     return {JobOutcome::End::Digest, digest};
 }
 
-// Copying beside the digest, on the reader thread, hides the copy out of the
-// page cache (about 13 GB/s here) behind a slow digest; but the chunks then
-// cross from one core's cache to the other's, which costs processor time,
-// and for a file read from the disk it slows the reading itself. SHA-256
-// copies beside: its run on a cached file is about 10 % shorter for about 5 %
-// more processor time. MD5 would gain about 5 % of its run for about as much
-// processor time (more on a busy machine); CRC-32, whose digest is as fast as
-// the copy, would shorten a run of a tenth of a second per cached GiB by
-// about 30 % for 10 % more processor time, and read from the disk about 10 %
-// slower. Both copy in turn. SHA-1 and SHA-512 are slow digests too, and copy
-// beside as SHA-256 does.
+// Copying beside the digest, on the reader thread, overlaps the copy out of
+// the page cache with the digest, which is what a person waits for. SHA-256
+// and CRC-32 copy beside: the CRC of a cached MiB takes about a third of the
+// time of its copy, so in turn the two would take turns on one core. MD5,
+// about twenty times slower than the copy, would gain little by the wall
+// clock and pay the chunks' crossing from one core's cache to the other in
+// processor time: it copies in turn. SHA-1 and SHA-512 are slow digests
+// too, and copy beside as SHA-256 does.
 constexpr KindRow Kinds[] = {
     {DigestKind::Md5, u"MD5", 32, 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
-    {DigestKind::Crc32, u"SFV", 8, 16384, ByteSource::Copying::InTurn, Run<Crc32Engine>},
+    {DigestKind::Crc32, u"SFV", 8, 16384, ByteSource::Copying::Beside, Run<Crc32Engine>},
     {DigestKind::Sha256, u"SHA256", 64, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha256>>},
     {DigestKind::Sha1, u"SHA1", 40, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha1>>},
     {DigestKind::Sha512, u"SHA512", 128, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha512>>},

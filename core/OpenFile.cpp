@@ -28,9 +28,7 @@ OpenedFile Failed(const QString &why)
     return file;
 }
 
-} // namespace
-
-OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted)
+OpenedFile Open(const QString &path, Openable accepted, bool waitForLease)
 {
     const QByteArray name = FileNameToBytes(path);
     if (name.isEmpty())
@@ -42,7 +40,9 @@ OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted)
     if (!why.isEmpty())
         return Failed(why);
 
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == EWOULDBLOCK && waitForLease)
+        fd = ::open(name.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Failed(qt_error_string(errno));
     auto fail = [fd](const QString &text) {
@@ -68,4 +68,16 @@ OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted)
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
+}
+
+} // namespace
+
+OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted)
+{
+    return Open(path, accepted, false);
+}
+
+OpenedFile OpenForReading(const QString &path, Openable accepted)
+{
+    return Open(path, accepted, true);
 }

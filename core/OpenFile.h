@@ -1,4 +1,4 @@
-// Opening a file for reading without ever waiting on it.
+// Opening a file for reading.
 #pragma once
 
 #include <QString>
@@ -22,3 +22,9 @@ struct OpenedFile {
 // will be read from start to end, so that it reads ahead as well. A block
 // device of no length (a drive without a disc) is refused.
 OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted);
+
+// The same, for a reader thread, which may wait: where the open that does not
+// block is refused because another process holds a lease on the file (a
+// Samba oplock, say), the file is opened as a plain open would, waiting for
+// that process to give way, instead of failing.
+OpenedFile OpenForReading(const QString &path, Openable accepted);

@@ -1,8 +1,10 @@
 #include "ReadAhead.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,88 +14,94 @@ namespace {
 
 // Reads land in page-aligned chunks: reading into a buffer that starts a few
 // bytes past a page boundary makes the kernel's copy several times slower.
-constexpr qint64 ChunkBytes = 1 << 20;
+// A ring of small chunks stays in the processors' caches, so that the reader
+// thread's copy out of the page cache is about as fast as a plain read loop's
+// into one buffer, and the job finds the bytes in a cache.
+constexpr qint64 ChunkBytes = 1 << 18;
 constexpr size_t PageBytes = 4096;
-// Chunks a reader may be ahead of the job. A reader that waits for room is
-// woken once this many are free, and a job that waits for bytes once this
-// many have arrived: fewer, larger hand-overs, since each wake-up of a thread
-// on another core costs several microseconds.
-constexpr int RingChunks = 8;
+constexpr int RingChunks = 16;
+// A reader that waits for room is woken once this many chunks are free, and
+// a job that waits for bytes once this many have arrived: fewer, larger
+// hand-overs, since each wake-up of a thread on another core costs several
+// microseconds.
 constexpr int RefillChunks = RingChunks / 2;
-constexpr qint64 RingBytes = RingChunks * ChunkBytes;
-constexpr qint64 RefillBytes = RefillChunks * ChunkBytes;
-// How far a reader thread that only fetches reads ahead of the job. Only the
-// page cache holds those bytes, so it may reach further than the ring, which
-// keeps the disk busy while the job catches up.
-constexpr qint64 FetchBytes = 4 * RingBytes;
-// Chunks and reader threads kept between files: a run over many files would
-// otherwise map a megabyte and start a thread for each of them.
+// Chunks kept between files, so that a run over many files maps none anew.
 constexpr size_t SpareChunks = RingChunks + 2;
-constexpr int IdleReaders = 1;
-// Chunks the source copies itself, at most, before a reader thread takes over
-// even though nothing waits, when the job wants its bytes copied beside the
-// digest: a small file costs no hand-over, and a long one has its copying
-// done on the other core instead of in turn with the digest.
-constexpr int InlineChunks = 2;
+// How long a job that waits for its file's open or first chunk, and a reader
+// thread that waits for the next file, look again and again before they
+// sleep: a run over many small files hands each one over twice, and a thread
+// woken from sleep on the other core takes tens of microseconds to run.
+constexpr auto SourceSpin = std::chrono::microseconds(60);
+constexpr auto ReaderSpin = std::chrono::microseconds(300);
 
-// One file's reading by a reader thread, in one of two ways.
+using Opening = ByteSource::Opening;
+
+// Calls `done` until it returns true or the time is up; returns its last answer.
+template <class Done>
+bool SpinUntil(Done done, std::chrono::microseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::yield();
+    }
+}
+
+// One file between its source and the reader thread that serves it.
 //
-// Keeping: the reader thread reads into the ring's chunks, and the source
-// hands them to the job. The chunks from `first` on, `full` of them, hold the
-// file's bytes from offsets[] on, one after another; the one after them is
-// being filled.
-//
-// Fetching: the source copies every byte itself, from the page cache, and
-// the reader thread only reads ahead of it (into a chunk of its own, over and
-// over), so that the bytes are there. A chunk that the kernel copies into
-// again and again stays in the processor's cache, which makes the reading,
-// and with it the disk, as fast as a plain read loop; the bytes reach the job
-// on its own core. Should the bytes the reader thread has read no longer be at
-// hand (the kernel dropped them again, or the file system cannot tell), the
-// reading turns to keeping, from where the job is.
+// The chunks from `first` on, `full` of them, hold the file's bytes from
+// offsets[first] on, one after another, and from where the job is: the
+// source hands out chunks[first] and gives it back once the job has passed
+// it. The reader thread fills the chunk after them, from nextOffset.
 struct Ring {
     explicit Ring(std::unique_ptr<ChunkReader> reader) : reader(std::move(reader)) {}
     ~Ring();
 
-    // Bytes the reader thread has read beyond those handed out.
-    qint64 Ahead() const { return nextOffset - consumed; }
-    // Gives back the chunks whose bytes have all been handed out; the mutex
-    // is held. Returns whether it gave back any.
-    bool DropPassed();
-
     std::mutex mutex;
-    std::condition_variable readerWake; // room ahead, a new way, or the source is gone
-    std::condition_variable sourceWake; // bytes have arrived, or the last ones
-    // Deleted (closing the file) with the ring, when both the source and the
-    // reader thread are done with it. Its reads take their offset, so the
-    // source and the reader thread may both read.
-    const std::unique_ptr<ChunkReader> reader;
+    std::condition_variable readerWake; // room in the ring, the rest to keep, or the source is gone
+    std::condition_variable sourceWake; // the open has answered, bytes have arrived, or the last ones
+
+    // Opened, read and closed (reset) by the reader thread. The source reads
+    // through it only while the reader thread is parked.
+    std::unique_ptr<ChunkReader> reader;
+
+    // Set by the source before the ring is queued.
+    bool aborted = false; // open only; read a file measured empty once
+    bool keeping = false; // the reader thread reads on after the first chunk
+
+    Opening opening = Opening::Opening;
+    qint64 size = 0;
     unsigned char *chunks[RingChunks] = {};
     qint64 offsets[RingChunks] = {};
     qint64 lengths[RingChunks] = {};
     int first = 0;
     int full = 0;
-    unsigned char *fetchChunk = nullptr; // the reader thread's, when fetching
-    bool keeping = true;
-    int way = 0;            // counts changes of the way; a read begun before one is void
-    qint64 nextOffset = 0;  // where the reader thread reads next
-    qint64 consumed = 0;    // bytes handed out, as of the source's last look
-    bool reading = false;   // a reader thread serves this ring
-    bool ended = false;     // the reader thread has read its last bytes
-    bool failed = false;    // ... because a read failed
-    std::atomic<bool> abandoned{false}; // the source is gone
+    qint64 nextOffset = 0;
+    bool parked = false; // the reader thread waits while the source copies in turn
+    bool ended = false;  // the reader thread has read its last bytes
+    bool failed = false; // ... because a read failed
     bool readerWaiting = false;
     bool sourceWaiting = false;
+    int sourceWants = 1; // chunks that make a waiting source worth waking
+
+    std::atomic<bool> taken{false};     // a reader thread has taken it from the queue
+    std::atomic<bool> abandoned{false}; // the source is gone
 };
 
-// What the reader threads share. Never deleted: a reader stuck in a read
-// may outlive main().
+// What the reader threads share. Never deleted: a reader stuck in a call may
+// outlive main().
 struct Readers {
     std::mutex mutex;
-    std::vector<unsigned char *> spareChunks;
     std::condition_variable work;
-    std::shared_ptr<Ring> next; // handed to an idle reader
-    int idle = 0;
+    std::deque<std::shared_ptr<Ring>> queue;
+    std::atomic<int> queued{0}; // the queue's length, for a reader that spins
+    int threads = 0;            // alive
+    int idle = 0;               // waiting for a file
+    bool stalled = false;       // a file has waited in the queue in vain: the readers are stuck
+    std::vector<unsigned char *> spareChunks;
 };
 
 Readers &Shared()
@@ -133,20 +141,39 @@ void GiveChunk(unsigned char *chunk)
 
 Ring::~Ring()
 {
+    // A file that was opened is closed by the reader thread, never by the
+    // source's thread (a close may wait on a network share).
+    Q_ASSERT(!reader || opening == Opening::Opening);
     for (unsigned char *chunk : chunks)
         GiveChunk(chunk);
-    GiveChunk(fetchChunk);
 }
 
-bool Ring::DropPassed()
+// Whether a waiting source has its answer: the open's, or `wants` chunks,
+// the last ones, or the file to copy in turn; the mutex is held.
+bool Answered(const Ring &ring, int wants)
 {
-    const int before = full;
-    while (full > 0 && offsets[first] + lengths[first] <= consumed) {
-        lengths[first] = 0;
-        first = (first + 1) % RingChunks;
-        --full;
+    if (ring.opening == Opening::Opening)
+        return false;
+    return ring.opening == Opening::CannotOpen || ring.ended || (ring.parked && !ring.keeping) || ring.full >= wants;
+}
+
+// Wakes the source when it waits and has its answer; the mutex is held.
+void TellSource(Ring &ring)
+{
+    if (ring.sourceWaiting && Answered(ring, ring.sourceWants)) {
+        ring.sourceWaiting = false;
+        ring.sourceWake.notify_one();
     }
-    return full < before;
+}
+
+// Whether the reader thread may read its next chunk; the mutex is held.
+bool MayRead(const Ring &ring)
+{
+    if (ring.full == RingChunks)
+        return false;
+    // A source that copies in turn is given the first chunk only, unless it
+    // asks for the rest.
+    return ring.keeping || ring.nextOffset == 0;
 }
 
 enum class Fill { Full, End, Error, Abandoned };
@@ -170,45 +197,49 @@ Fill FillChunk(Ring &ring, unsigned char *chunk, qint64 offset, qint64 &filled)
     return Fill::Full;
 }
 
-// Whether the reader thread must wait before its next read; the mutex is held.
-bool NoRoom(Ring &ring)
-{
-    if (!ring.keeping)
-        return ring.Ahead() >= FetchBytes;
-    ring.DropPassed(); // the source may have passed chunks without giving them back
-    return ring.full == RingChunks;
-}
-
-// A reader thread's work on one file: reads until the file ends, a read
-// fails or the source is gone.
+// A reader thread's work on one file: opens it, reads until it ends, a read
+// fails or the source is gone, and closes it.
 void Serve(Ring &ring)
 {
     std::unique_lock<std::mutex> lock(ring.mutex);
-    for (;;) {
-        while (!ring.abandoned && NoRoom(ring)) {
+    if (!ring.abandoned && ring.opening == Opening::Opening) {
+        lock.unlock();
+        const qint64 size = ring.reader->Open();
+        lock.lock();
+        ring.size = qMax<qint64>(size, 0);
+        ring.opening = size >= 0 ? Opening::Open : Opening::CannotOpen;
+        // After an abort nothing is read but a file measured empty.
+        ring.ended = size < 0 || (ring.aborted && size > 0);
+        TellSource(ring);
+    }
+    while (!ring.ended && !ring.abandoned) {
+        while (!ring.abandoned && !MayRead(ring)) {
+            ring.parked = !ring.keeping;
+            if (ring.parked)
+                TellSource(ring);
             ring.readerWaiting = true;
             ring.readerWake.wait(lock);
             ring.readerWaiting = false;
         }
+        ring.parked = false;
         if (ring.abandoned)
             break;
-        const int way = ring.way;
-        const bool keeping = ring.keeping;
+        // The slot after the full ones stays the same while the source gives
+        // chunks back, and the source never looks at it.
         const int slot = (ring.first + ring.full) % RingChunks;
-        unsigned char *&chunk = keeping ? ring.chunks[slot] : ring.fetchChunk;
-        if (!chunk)
-            chunk = TakeChunk();
-        unsigned char *into = chunk;
+        unsigned char *into = ring.chunks[slot];
         const qint64 offset = ring.nextOffset;
         lock.unlock();
+        if (!into)
+            into = TakeChunk();
         qint64 filled = 0;
         const Fill outcome = FillChunk(ring, into, offset, filled);
         lock.lock();
+        Q_ASSERT(slot == (ring.first + ring.full) % RingChunks);
+        ring.chunks[slot] = into;
         if (outcome == Fill::Abandoned)
             break;
-        if (ring.way != way)
-            continue; // the reading has turned to keeping meanwhile
-        if (keeping && filled > 0) {
+        if (filled > 0) {
             ring.offsets[slot] = offset;
             ring.lengths[slot] = filled;
             ++ring.full;
@@ -216,68 +247,106 @@ void Serve(Ring &ring)
         ring.nextOffset = offset + filled;
         ring.ended = outcome != Fill::Full;
         ring.failed = outcome == Fill::Error;
-        const bool ended = ring.ended;
-        if (ended)
-            ring.reading = false;
-        if (ring.sourceWaiting && (ended || ring.Ahead() >= RefillBytes)) {
-            // Woken once, and without the lock held, so that the source does
-            // not wake only to wait for the lock.
-            ring.sourceWaiting = false;
-            lock.unlock();
-            ring.sourceWake.notify_one();
-            if (ended)
-                return;
-            lock.lock();
-        } else if (ended) {
-            return;
-        }
+        TellSource(ring);
     }
-    ring.reading = false;
+    ring.parked = false;
+    std::unique_ptr<ChunkReader> closing = std::move(ring.reader);
+    lock.unlock();
+    closing.reset(); // closes the file, here
 }
 
-void ReaderLoop(std::shared_ptr<Ring> ring)
-{
-    Readers &readers = Shared();
-    for (;;) {
-        Serve(*ring);
-        ring.reset(); // the last one out closes the file
-        std::unique_lock<std::mutex> lock(readers.mutex);
-        if (readers.idle >= IdleReaders)
-            return;
-        ++readers.idle;
-        readers.work.wait(lock, [&readers] { return readers.next != nullptr; });
-        --readers.idle;
-        ring = std::move(readers.next);
-    }
-}
+void ReaderLoop();
 
-// Hands the ring to an idle reader thread, or starts a new one. A reader
-// stuck in an earlier file's read is not idle, so a stuck file never holds
-// up the next one.
-void StartReader(const std::shared_ptr<Ring> &ring)
+// Starts one more reader thread; the readers' mutex is held. When none can
+// be started and none is alive, the queued files are answered as not opened.
+void StartThread(Readers &readers)
 {
-    Readers &readers = Shared();
-    {
-        std::lock_guard<std::mutex> lock(readers.mutex);
-        if (readers.idle > 0 && !readers.next) {
-            readers.next = ring;
-            readers.work.notify_one();
-            return;
-        }
-    }
+    ++readers.threads;
     try {
-        std::thread(ReaderLoop, ring).detach();
+        std::thread(ReaderLoop).detach();
+        return;
     } catch (const std::system_error &) {
-        // No thread to read with: the file reads as failed.
-        std::lock_guard<std::mutex> lock(ring->mutex);
-        ring->reading = false;
-        ring->ended = ring->failed = true;
+        --readers.threads;
     }
+    if (readers.threads > 0)
+        return;
+    for (const std::shared_ptr<Ring> &ring : readers.queue) {
+        std::lock_guard<std::mutex> lock(ring->mutex);
+        if (ring->opening == Opening::Opening) {
+            ring->reader.reset(); // never opened: nothing to close
+            ring->opening = Opening::CannotOpen;
+            ring->ended = true;
+            TellSource(*ring);
+        }
+    }
+}
+
+void ReaderLoop()
+{
+    Readers &readers = Shared();
+    std::unique_lock<std::mutex> lock(readers.mutex);
+    for (;;) {
+        ++readers.idle;
+        if (readers.queue.empty()) {
+            lock.unlock();
+            SpinUntil([&readers] { return readers.queued.load(std::memory_order_acquire) > 0; }, ReaderSpin);
+            lock.lock();
+            readers.work.wait(lock, [&readers] { return !readers.queue.empty(); });
+        }
+        --readers.idle;
+        std::shared_ptr<Ring> ring = std::move(readers.queue.front());
+        readers.queue.pop_front();
+        --readers.queued;
+        readers.stalled = false;
+        ring->taken = true;
+        lock.unlock();
+        Serve(*ring);
+        ring.reset();
+        lock.lock();
+        // One thread is kept: a second one, left from a call that was stuck
+        // for a while, ends here.
+        if (readers.idle > 0) {
+            --readers.threads;
+            return;
+        }
+    }
+}
+
+// Queues the ring for a reader thread. Returns false, queueing nothing, when
+// after an abort no reader could take it: they are stuck.
+bool Enqueue(const std::shared_ptr<Ring> &ring, bool aborted)
+{
+    Readers &readers = Shared();
+    std::lock_guard<std::mutex> lock(readers.mutex);
+    if (aborted && readers.idle == 0 && readers.threads > 0 && readers.stalled)
+        return false;
+    readers.queue.push_back(ring);
+    ++readers.queued;
+    if (readers.idle > 0)
+        readers.work.notify_one();
+    else if (readers.threads == 0 || (readers.stalled && !aborted))
+        StartThread(readers);
+    // Otherwise the reader is still closing the last file, or is stuck in
+    // it: the source finds out which while it waits (Rescue).
+    return true;
+}
+
+// A queued ring that no reader thread has taken while its source waited:
+// the readers are stuck. Unless the run is aborted, one more is started.
+void Rescue(const Ring &ring, bool aborted)
+{
+    Readers &readers = Shared();
+    std::lock_guard<std::mutex> lock(readers.mutex);
+    if (ring.taken)
+        return;
+    readers.stalled = true;
+    if (!aborted)
+        StartThread(readers);
 }
 
 class ReadAheadSourceImpl final : public ByteSource {
 public:
-    ReadAheadSourceImpl(std::shared_ptr<Ring> ring, qint64 size) : ring(std::move(ring)), size(size) {}
+    explicit ReadAheadSourceImpl(std::shared_ptr<Ring> ring) : ring(std::move(ring)) {}
 
     ~ReadAheadSourceImpl() override
     {
@@ -290,12 +359,36 @@ public:
         GiveChunk(own);
     }
 
+    void Start(Copying copying, bool abortedRun) override
+    {
+        Q_ASSERT(!started);
+        started = true;
+        aborted = abortedRun;
+        copyInTurn = copying == Copying::InTurn && !aborted;
+        {
+            std::lock_guard<std::mutex> lock(ring->mutex);
+            ring->aborted = aborted;
+            ring->keeping = !copyInTurn;
+        }
+        queued = Enqueue(ring, aborted);
+    }
+
+    Opening Opened() override
+    {
+        if (opening == Opening::Opening) {
+            std::lock_guard<std::mutex> lock(ring->mutex);
+            opening = ring->opening;
+            size = ring->size;
+        }
+        return opening;
+    }
+
     qint64 Size() const override { return size; }
     qint64 Position() const override { return position; }
-    void SetCopying(Copying copying) override { copyInTurn = copying == Copying::InTurn; }
 
     qint64 Next(const unsigned char **out, qint64 maxBytes) override
     {
+        Q_ASSERT(opening == Opening::Open);
         if (offset == filled) {
             const qint64 status = Advance();
             if (status <= 0)
@@ -310,110 +403,124 @@ public:
 
     bool WaitReady(int milliseconds) override
     {
+        Q_ASSERT(started);
         if (offset < filled)
             return true;
+        if (!queued)
+            return false; // after an abort, with the readers stuck: no answer will come
         std::unique_lock<std::mutex> lock(ring->mutex);
-        Passed();
+        if (Answered(*ring, 1))
+            return true;
+        // The open and the first chunk come within microseconds from a local
+        // disk; look for them before sleeping.
+        if (opening == Opening::Opening || position == 0) {
+            lock.unlock();
+            SpinUntil([this] {
+                std::lock_guard<std::mutex> look(ring->mutex);
+                return Answered(*ring, 1);
+            }, SourceSpin);
+            lock.lock();
+        }
+        // Once bytes flow, woken for several chunks at a time.
+        ring->sourceWants = ring->keeping && position > 0 ? RefillChunks : 1;
         ring->sourceWaiting = true;
-        // Woken once several chunks are there (fewer wake-ups when the job is
-        // faster than the disk); at the end of the time, whatever is there.
-        ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                  [this] { return ring->ended || ring->Ahead() >= RefillBytes; });
+        bool answered = ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                                  [this] { return Answered(*ring, ring->sourceWants); });
         ring->sourceWaiting = false;
-        return ring->ended || ring->Ahead() > 0;
+        if (!answered)
+            answered = Answered(*ring, 1);
+        lock.unlock();
+        if (!answered && !ring->taken)
+            Rescue(*ring, aborted);
+        return answered;
     }
 
 private:
-    // Tells the ring how far the job has got, giving back the chunks it has
-    // passed; the mutex is held.
-    void Passed()
+    // Gives the chunk that the job has passed back to the ring; the mutex is
+    // held.
+    void GiveBackHeld()
     {
-        ring->consumed = position;
-        const bool dropped = ring->DropPassed();
-        const bool room = ring->keeping ? dropped && RingChunks - ring->full >= RefillChunks
-                                        : ring->Ahead() <= FetchBytes / 2;
-        if (room && ring->readerWaiting)
+        if (!holding)
+            return;
+        Q_ASSERT(ring->full > 0 && ring->chunks[ring->first] == data);
+        ring->lengths[ring->first] = 0;
+        ring->first = (ring->first + 1) % RingChunks;
+        --ring->full;
+        holding = false;
+        if (ring->readerWaiting && RingChunks - ring->full >= RefillChunks)
             ring->readerWake.notify_one();
     }
 
-    // Makes the next bytes readable at data: copied here from the page cache,
-    // or from the chunk the reader thread has kept. Returns 1 when there are
-    // some, otherwise what Next answers.
+    // Makes the next bytes readable at data: a chunk the reader thread has
+    // filled, or bytes the source copies from the page cache itself. Returns
+    // 1 when there are some, otherwise what Next answers.
     qint64 Advance()
     {
-        bool started, keeping;
         {
             std::lock_guard<std::mutex> lock(ring->mutex);
-            Passed();
-            started = threaded;
-            keeping = ring->keeping;
-        }
-        if (started ? !keeping : copyInTurn || inlineChunks < InlineChunks) {
-            if (!own)
-                own = TakeChunk();
-            const qint64 got = own ? ring->reader->ReadWithoutWaiting(own, ChunkBytes, position) : ChunkReader::WouldWait;
-            if (got >= 0) {
-                ++inlineChunks;
-                data = own;
-                filled = got;
+            GiveBackHeld();
+            if (ring->full > 0) {
+                // The chunks follow one another from where the job is.
+                Q_ASSERT(ring->offsets[ring->first] == position);
+                data = ring->chunks[ring->first];
+                filled = ring->lengths[ring->first];
                 offset = 0;
-                return got > 0 ? 1 : 0;
+                holding = true;
+                return 1;
             }
-        }
-        bool startReader = false;
-        {
-            std::lock_guard<std::mutex> lock(ring->mutex);
-            Passed();
-            if (!threaded) {
-                threaded = startReader = ring->reading = true;
-                ring->keeping = !copyInTurn;
-                ring->nextOffset = position;
-            } else if (!ring->keeping && position < ring->nextOffset) {
-                // Read by the reader thread, yet not at hand: keep from here.
-                ring->keeping = true;
-                ++ring->way;
-                ring->nextOffset = position;
-                ring->ended = ring->failed = false;
-                if (ring->readerWaiting)
-                    ring->readerWake.notify_one();
-                startReader = !ring->reading;
-                ring->reading = true;
-            } else if (ring->keeping && ring->full > 0) {
-                // The chunks follow one another from where the reader thread
-                // started, never beyond the position, and those passed are
-                // gone: the first one left holds the next bytes.
-                const qint64 skip = position - ring->offsets[ring->first];
-                if (skip >= 0) {
-                    data = ring->chunks[ring->first] + skip;
-                    filled = ring->lengths[ring->first] - skip;
-                    offset = 0;
-                    return 1;
-                }
-            } else if (ring->ended) {
+            if (ring->ended)
                 return ring->failed ? -1 : 0;
-            }
+            if (!copyInTurn || ring->keeping || !ring->parked)
+                return NotReady;
+            // The reader thread is parked after the first chunk: it reads
+            // nothing until told, so the file is the source's to read.
+            Q_ASSERT(ring->reader && ring->nextOffset <= position);
         }
-        if (startReader)
-            StartReader(ring);
+        if (!own)
+            own = TakeChunk();
+        const qint64 got = own ? ring->reader->ReadWithoutWaiting(own, ChunkBytes, position) : ChunkReader::WouldWait;
+        if (got >= 0) {
+            data = own;
+            filled = got;
+            offset = 0;
+            return got > 0 ? 1 : 0;
+        }
+        // A read that would wait, or a file system that cannot tell: the
+        // reader thread reads the rest, from here on, once.
+        std::lock_guard<std::mutex> lock(ring->mutex);
+        ring->keeping = true;
+        ring->nextOffset = position;
+        if (ring->readerWaiting)
+            ring->readerWake.notify_one();
         return NotReady;
     }
 
-    std::shared_ptr<Ring> ring;
-    const qint64 size;
+    const std::shared_ptr<Ring> ring;
+    bool started = false;
+    bool aborted = false;
+    bool queued = false;
+    bool copyInTurn = false;
+    Opening opening = Opening::Opening;
+    qint64 size = 0;
     qint64 position = 0;
-    // The bytes being handed out: in `own` or in one of the ring's chunks.
+    // The bytes being handed out: in `own` or in the ring's first chunk.
     const unsigned char *data = nullptr;
     qint64 filled = 0;
     qint64 offset = 0;
-    unsigned char *own = nullptr; // this source's chunk, for bytes copied here
-    qint64 inlineChunks = 0;      // chunks copied here
-    bool copyInTurn = false;      // copy here whenever nothing waits
-    bool threaded = false;        // a reader thread has been started
+    bool holding = false;         // data is the ring's first chunk
+    unsigned char *own = nullptr; // this source's chunk, for bytes it copies itself
 };
 
 } // namespace
 
-std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader, qint64 size)
+std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader)
 {
-    return std::make_unique<ReadAheadSourceImpl>(std::make_shared<Ring>(std::move(reader)), size);
+    return std::make_unique<ReadAheadSourceImpl>(std::make_shared<Ring>(std::move(reader)));
+}
+
+int ReaderThreads()
+{
+    Readers &readers = Shared();
+    std::lock_guard<std::mutex> lock(readers.mutex);
+    return readers.threads;
 }

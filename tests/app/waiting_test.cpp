@@ -32,7 +32,7 @@ class WaitingTest : public QObject {
             form->MShowPath->trigger(); // bare names
             form->SourceOpener = [this](const QString &path) -> std::unique_ptr<ByteSource> {
                 if (path == stuck)
-                    return ReadAheadSource(std::make_unique<GatedReader>(gate, stuckBytes), stuckBytes.size());
+                    return ReadAheadSource(std::make_unique<GatedReader>(gate, stuckBytes));
                 return OpenFileSource(path);
             };
         }

@@ -1,5 +1,5 @@
-// A file for the reader thread whose reads wait until the test opens a gate,
-// and that tells when it has been read from and when it has been closed.
+// A file for the reader thread whose open, reads or close wait until the test
+// opens a gate, and that tells when each has started and on which thread.
 #pragma once
 
 #include "ReadAhead.h"
@@ -11,13 +11,22 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 struct ReadGate {
+    // The calls that wait for the gate.
+    bool gatesOpen = false;
+    bool gatesRead = true;
+    bool gatesClose = false;
+
     std::mutex mutex;
     std::condition_variable changed;
     bool open = false;
+    bool opening = false; // the file's open has started
     bool reading = false; // a read has started
+    bool closing = false; // the close has started
     bool closed = false;  // the reader has been deleted
+    std::thread::id openThread, closeThread;
 
     void Open()
     {
@@ -36,6 +45,15 @@ struct ReadGate {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(30), [&] { return this->*flag; });
     }
+    // Marks the call as started, then waits for the gate when it is gated.
+    void Pass(bool ReadGate::*started, bool gated)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        this->*started = true;
+        changed.notify_all();
+        if (gated)
+            changed.wait(lock, [this] { return open; });
+    }
 };
 
 class GatedReader final : public ChunkReader {
@@ -43,18 +61,27 @@ public:
     GatedReader(std::shared_ptr<ReadGate> gate, QByteArray bytes) : gate(std::move(gate)), bytes(std::move(bytes)) {}
     ~GatedReader() override
     {
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->closeThread = std::this_thread::get_id();
+        }
+        gate->Pass(&ReadGate::closing, gate->gatesClose);
         std::lock_guard<std::mutex> lock(gate->mutex);
         gate->closed = true;
         gate->changed.notify_all();
     }
-    qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
+    qint64 Open() override
     {
         {
-            std::unique_lock<std::mutex> lock(gate->mutex);
-            gate->reading = true;
-            gate->changed.notify_all();
-            gate->changed.wait(lock, [this] { return gate->open; });
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->openThread = std::this_thread::get_id();
         }
+        gate->Pass(&ReadGate::opening, gate->gatesOpen);
+        return bytes.size();
+    }
+    qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
+    {
+        gate->Pass(&ReadGate::reading, gate->gatesRead);
         const qint64 n = qBound<qint64>(0, qint64(bytes.size()) - offset, maxBytes);
         std::memcpy(data, bytes.constData() + offset, size_t(n));
         return n;

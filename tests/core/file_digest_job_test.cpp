@@ -123,7 +123,7 @@ TEST_F(FileDigestJobTest, EveryJobWritesItsLinesAndRefreshesPerBlock)
         host.lines.clear();
         host.abort = true;
         c.job(host, Write(QStringLiteral("a.iso"), QByteArray()));
-        // A file that is read: the abort line after the first block.
+        // A file that is not empty: the abort line, without a read.
         c.job(host, dir.filePath(QStringLiteral("x.bin")));
         // A file that is not there: the failure line.
         c.job(host, dir.filePath(QStringLiteral("missing.iso")));
@@ -204,7 +204,7 @@ TEST_F(FileDigestJobTest, EmptyFileGivesResultEvenWhenAbortIsSet)
     EXPECT_EQ(host.elapsed, QStringLiteral("歷時：0秒"));
 }
 
-TEST_F(FileDigestJobTest, AbortSetBeforeTheJobStopsAfterTheFirstBlock)
+TEST_F(FileDigestJobTest, AbortSetBeforeTheJobGivesTheAbortLineWithoutAnEventPass)
 {
     RecordingHost host;
     host.abort = true;
@@ -214,7 +214,7 @@ TEST_F(FileDigestJobTest, AbortSetBeforeTheJobStopsAfterTheFirstBlock)
     DigestFileSFV(host, path);
     EXPECT_EQ(host.lines, QStringList({QStringLiteral("MD5 (big.bin) ==> 計算中斷 "),
                                        QStringLiteral("SFV (big.bin) ==> 計算中斷 ")}));
-    EXPECT_EQ(host.passes, 2);
+    EXPECT_EQ(host.passes, 0);
     EXPECT_TRUE(Only(host.refreshes, QStringLiteral("caption=")).filter(QStringLiteral("%")).isEmpty());
     EXPECT_EQ(host.position, 0);
     EXPECT_TRUE(host.counts.isEmpty());

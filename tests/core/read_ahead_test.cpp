@@ -10,11 +10,16 @@
 #include "RecordingHost.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +28,7 @@
 #include <atomic>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace {
@@ -59,13 +65,15 @@ QByteArray Pattern(qint64 size, unsigned seed)
 // random delays, and now and then the cache forgets what it held.
 class JitteryReader final : public ChunkReader {
 public:
-    JitteryReader(QByteArray bytes, unsigned seed)
-        : bytes(std::move(bytes)), random(seed), cachedUpTo(std::uniform_int_distribution<qint64>(0, this->bytes.size())(random)) {}
+    JitteryReader(QByteArray bytes, unsigned seed, bool pauses = true)
+        : bytes(std::move(bytes)), random(seed), pauses(pauses),
+          cachedUpTo(std::uniform_int_distribution<qint64>(0, this->bytes.size())(random)) {}
 
+    qint64 Open() override { return bytes.size(); }
     qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
     {
-        int pause;
-        {
+        int pause = 0;
+        if (pauses) {
             std::lock_guard<std::mutex> lock(mutex);
             pause = std::uniform_int_distribution<int>(0, 3)(random) == 0 ? std::uniform_int_distribution<int>(0, 3000)(random) : 0;
         }
@@ -99,6 +107,7 @@ private:
     std::mutex mutex;
     const QByteArray bytes;
     std::mt19937 random;
+    const bool pauses;
     qint64 cachedUpTo;
 };
 
@@ -121,11 +130,27 @@ QString DigestLine(DigestKind kind, const QByteArray &bytes)
         + QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex().toUpper());
 }
 
-// Every kind, so that both ways of copying cached bytes (in turn with the
-// digest, and beside it) are taken.
+// Stops a job that no longer makes progress (a reader that is never woken
+// again), so that the test fails instead of hanging.
+void AbortWhenStuck(RecordingHost &host)
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    auto previous = host.onPass;
+    host.onPass = [&host, since, previous] {
+        if (previous)
+            previous();
+        if (since->elapsed() > 60000)
+            host.abort = true;
+    };
+}
+
+// Every kind, so that both ways of copying (in turn with the digest, and
+// beside it) are taken. The largest file fills the ring many times over, and
+// in the first round its reader outruns the job and waits for room.
 TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
 {
-    const qint64 sizes[] = {0, 1, 1023, 16385, (1 << 20) + 5, 5 * (1 << 20) + 777};
+    const qint64 sizes[] = {0, 1, 1023, 16385, (1 << 20) + 5, 5 * (1 << 20) + 777, 24 * (1 << 20) + 3};
     unsigned seed = 1;
     for (const qint64 size : sizes) {
         const QByteArray bytes = Pattern(size, seed);
@@ -139,7 +164,8 @@ TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
                     if (pauses() % 50 == 0)
                         std::this_thread::sleep_for(std::chrono::microseconds(pauses() % 2000));
                 };
-                const auto source = ReadAheadSource(std::make_unique<JitteryReader>(bytes, seed), size);
+                AbortWhenStuck(host);
+                const auto source = ReadAheadSource(std::make_unique<JitteryReader>(bytes, seed, round > 0));
                 RunDigestJob(host, kind, QStringLiteral("j.bin"), source.get());
                 ASSERT_EQ(host.lines, QStringList(DigestLine(kind, bytes))) << "size " << size << ", seed " << seed;
             }
@@ -147,47 +173,85 @@ TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
     }
 }
 
-// A file wholly in the page cache: counts the reads that had to wait.
+// A file wholly in the page cache: counts the bytes read by the reader
+// thread, and tells on which threads it was opened, read and closed.
 class CachedReader final : public ChunkReader {
 public:
-    explicit CachedReader(QByteArray bytes, std::shared_ptr<std::atomic<int>> waitingReads)
-        : bytes(std::move(bytes)), waitingReads(std::move(waitingReads)) {}
+    struct Record {
+        std::atomic<qint64> readBytes{0};
+        std::mutex mutex;
+        std::set<std::thread::id> threads; // of Open, Read and the close
+    };
+    CachedReader(QByteArray bytes, std::shared_ptr<Record> record, qint64 withoutWaiting)
+        : bytes(std::move(bytes)), record(std::move(record)), withoutWaiting(withoutWaiting) {}
+    ~CachedReader() override { Note(); }
+    qint64 Open() override
+    {
+        Note();
+        return bytes.size();
+    }
     qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
     {
-        ++*waitingReads;
-        return ReadWithoutWaiting(data, maxBytes, offset);
+        Note();
+        const qint64 n = Copy(data, maxBytes, offset);
+        record->readBytes += n;
+        return n;
     }
+    // Bytes at once, unless it was made to answer WouldWait or Unsupported.
     qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes, qint64 offset) override
+    {
+        if (withoutWaiting == WouldWait || withoutWaiting == Unsupported)
+            return withoutWaiting;
+        return Copy(data, maxBytes, offset);
+    }
+
+private:
+    qint64 Copy(unsigned char *data, qint64 maxBytes, qint64 offset)
     {
         const qint64 n = qBound<qint64>(0, bytes.size() - offset, maxBytes);
         std::memcpy(data, bytes.constData() + offset, size_t(n));
         return n;
     }
+    void Note()
+    {
+        std::lock_guard<std::mutex> lock(record->mutex);
+        record->threads.insert(std::this_thread::get_id());
+    }
 
-private:
     const QByteArray bytes;
-    std::shared_ptr<std::atomic<int>> waitingReads;
+    std::shared_ptr<Record> record;
+    const qint64 withoutWaiting;
 };
 
-// MD5 and CRC-32 copy a cached file themselves, in turn with the digest, and
-// start no reader thread; SHA-256 has a long one copied beside it.
-TEST(ReadAheadTest, CachedFileIsCopiedInTurnOrBesideTheDigestByKind)
+// MD5 copies a cached file itself, in turn with the digest, but for the first
+// chunk that the reader thread reads right after opening it; CRC-32 and
+// SHA-256 have it copied beside them. Whichever way, each byte is read once,
+// also where the file system cannot read without waiting (tmpfs, /proc), and
+// the reader thread alone opens, reads and closes the file.
+TEST(ReadAheadTest, CachedFileIsCopiedInTurnOrBesideTheDigestByKindAndReadOnce)
 {
     const QByteArray bytes = Pattern(6 * (1 << 20) + 3, 5);
-    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32, DigestKind::Sha256}) {
-        auto waitingReads = std::make_shared<std::atomic<int>>(0);
-        RecordingHost host;
-        host.showPath = false;
-        host.keepRefreshes = false;
-        {
-            const auto source = ReadAheadSource(std::make_unique<CachedReader>(bytes, waitingReads), bytes.size());
-            RunDigestJob(host, kind, QStringLiteral("j.bin"), source.get());
+    for (const qint64 withoutWaiting : {qint64(0), ChunkReader::WouldWait, ChunkReader::Unsupported}) {
+        for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32, DigestKind::Sha256}) {
+            auto record = std::make_shared<CachedReader::Record>();
+            RecordingHost host;
+            host.showPath = false;
+            host.keepRefreshes = false;
+            {
+                const auto source = ReadAheadSource(std::make_unique<CachedReader>(bytes, record, withoutWaiting));
+                RunDigestJob(host, kind, QStringLiteral("j.bin"), source.get());
+            }
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", without waiting " << withoutWaiting);
+            EXPECT_EQ(host.lines, QStringList(DigestLine(kind, bytes)));
+            if (kind == DigestKind::Md5 && withoutWaiting == 0) {
+                EXPECT_GT(record->readBytes.load(), 0);
+                EXPECT_LE(record->readBytes.load(), bytes.size() / 8);
+            } else {
+                EXPECT_EQ(record->readBytes.load(), bytes.size());
+            }
+            std::lock_guard<std::mutex> lock(record->mutex);
+            EXPECT_EQ(record->threads.count(std::this_thread::get_id()), 0u);
         }
-        EXPECT_EQ(host.lines, QStringList(DigestLine(kind, bytes)));
-        if (kind == DigestKind::Sha256)
-            EXPECT_GE(waitingReads->load(), 1);
-        else
-            EXPECT_EQ(waitingReads->load(), 0) << int(kind);
     }
 }
 
@@ -196,7 +260,7 @@ struct StuckJob {
     std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
     QByteArray bytes = Pattern(3 * 1024, 7);
     RecordingHost host;
-    std::unique_ptr<ByteSource> source = ReadAheadSource(std::make_unique<GatedReader>(gate, bytes), bytes.size());
+    std::unique_ptr<ByteSource> source = ReadAheadSource(std::make_unique<GatedReader>(gate, bytes));
 
     StuckJob() { host.showPath = false; }
     void Run() { RunDigestJob(host, DigestKind::Md5, QStringLiteral("s.iso"), source.get()); }
@@ -261,7 +325,7 @@ TEST(ReadAheadTest, EmptyFileYieldsItsResultLineWhenTheAbortIsAlreadySetUnlessIt
     RecordingHost host;
     host.showPath = false;
     host.abort = true;
-    LateEmptySource late(2); // one slice without an answer
+    LateEmptySource late(1); // answers within the wait
     RunDigestJob(host, DigestKind::Crc32, QStringLiteral("e.iso"), &late);
     LateEmptySource stuck(-1);
     RunDigestJob(host, DigestKind::Crc32, QStringLiteral("f.iso"), &stuck);
@@ -282,10 +346,109 @@ TEST(ReadAheadTest, TheProgramExitsWhileAReadIsStuck)
         ::testing::ExitedWithCode(3), "");
 }
 
+// Threads of this process now.
+int Threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Once a run is aborted, the later files get their lines at once: no read
+// starts, no event pass runs and no thread is left behind, even where every
+// read would hang.
+TEST(ReadAheadTest, AbortedRunGivesEveryLaterFileItsLineWithoutReadingIt)
+{
+    auto gate = std::make_shared<ReadGate>();
+    const QByteArray bytes = Pattern(5000, 9);
+    RecordingHost host;
+    host.showPath = false;
+    host.keepRefreshes = false;
+    host.abort = true;
+    const int before = Threads();
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("h%1.iso").arg(i);
+        const auto source = ReadAheadSource(std::make_unique<GatedReader>(gate, bytes));
+        RunDigestJob(host, DigestKind::Md5, name, source.get());
+        expected << QStringLiteral("MD5 (%1) ==> 計算中斷 ").arg(name);
+    }
+    EXPECT_EQ(host.lines, expected);
+    EXPECT_EQ(host.passes, 0);
+    EXPECT_FALSE(gate->Is(&ReadGate::reading));
+    EXPECT_LE(Threads() - before, 1);
+    gate->Open();
+}
+
+// A file system whose open and close wait (a stalled network share) holds
+// only a reader thread: the window's events run while the open waits, the
+// abort line comes at once, and a job ends without waiting for its close.
+TEST(ReadAheadTest, OpenAndCloseThatWaitHoldOnlyAReaderThread)
+{
+    const QByteArray bytes = Pattern(3000, 4);
+    auto closing = std::make_shared<ReadGate>();
+    closing->gatesRead = false;
+    closing->gatesClose = true;
+    {
+        RecordingHost host;
+        host.showPath = false;
+        const auto source = ReadAheadSource(std::make_unique<GatedReader>(closing, bytes));
+        RunDigestJob(host, DigestKind::Crc32, QStringLiteral("c.iso"), source.get());
+        EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (c.iso) = ") + Crc32Of(bytes)));
+    }
+    EXPECT_TRUE(closing->WaitFor(&ReadGate::closing));
+    EXPECT_FALSE(closing->Is(&ReadGate::closed));
+
+    auto opening = std::make_shared<ReadGate>();
+    opening->gatesOpen = true;
+    RecordingHost host;
+    host.showPath = false;
+    host.onPass = [&] {
+        if (host.passes == 3) {
+            EXPECT_TRUE(opening->Is(&ReadGate::opening));
+            host.abort = true;
+        }
+    };
+    {
+        const auto source = ReadAheadSource(std::make_unique<GatedReader>(opening, bytes));
+        RunDigestJob(host, DigestKind::Md5, QStringLiteral("o.iso"), source.get());
+    }
+    EXPECT_EQ(host.lines, QStringList(QStringLiteral("MD5 (o.iso) ==> 計算中斷 ")));
+    EXPECT_EQ(host.passes, 3);
+    EXPECT_TRUE(host.refreshes.filter(QStringLiteral("panel0=")).isEmpty()); // the file never opened
+
+    closing->Open();
+    opening->Open();
+    EXPECT_TRUE(closing->WaitFor(&ReadGate::closed));
+    EXPECT_TRUE(opening->WaitFor(&ReadGate::closed));
+    for (const auto &gate : {closing, opening}) {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        EXPECT_NE(gate->openThread, std::this_thread::get_id());
+        EXPECT_NE(gate->closeThread, std::this_thread::get_id());
+    }
+}
+
+// Small files that are not in the page cache, one after another, as a run
+// over many of them reads them: one reader thread serves them all.
+TEST(ReadAheadTest, OneReaderThreadServesFileAfterFile)
+{
+    auto record = std::make_shared<CachedReader::Record>();
+    const QByteArray bytes = Pattern(100, 6);
+    RecordingHost host;
+    host.showPath = false;
+    host.keepRefreshes = false;
+    for (int i = 0; i < 2000; ++i) {
+        const auto source = ReadAheadSource(std::make_unique<CachedReader>(bytes, record, ChunkReader::WouldWait));
+        RunDigestJob(host, DigestKind::Md5, QStringLiteral("s.iso"), source.get());
+        host.lines.clear();
+    }
+    std::lock_guard<std::mutex> lock(record->mutex);
+    EXPECT_LE(record->threads.size(), 2u); // one, and one more only should the machine stall it
+}
+
 TEST(ReadAheadTest, ReadErrorOnTheReaderThreadGivesTheReadErrorLine)
 {
     class FailingReader final : public ChunkReader {
     public:
+        qint64 Open() override { return 8 * 1024 * 1024; }
         qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
         {
             if (offset >= 3 * 1024 * 1024)
@@ -295,11 +458,11 @@ TEST(ReadAheadTest, ReadErrorOnTheReaderThreadGivesTheReadErrorLine)
             return n;
         }
     };
-    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32, DigestKind::Sha256}) {
         RecordingHost host;
         host.showPath = false;
         host.keepRefreshes = false;
-        const auto source = ReadAheadSource(std::make_unique<FailingReader>(), 8 * 1024 * 1024);
+        const auto source = ReadAheadSource(std::make_unique<FailingReader>());
         RunDigestJob(host, kind, QStringLiteral("f.iso"), source.get());
         ASSERT_EQ(host.lines.size(), 1);
         EXPECT_TRUE(host.lines[0].endsWith(QStringLiteral(" (f.iso) ==> 讀取錯誤 "))) << host.lines[0].toStdString();
@@ -340,26 +503,30 @@ TEST_F(FileKindsTest, FifosSocketsAndCharacterDevicesGetTheOpenFailureLine)
     close(sock);
 }
 
+// Cut at the first block, when the reader thread can be no further ahead
+// than its ring.
 TEST_F(FileKindsTest, FileCutShortWhileReadGetsTheReadErrorLine)
 {
+    const qint64 size = 12 * 1024 * 1024;
     const QString path = dir.filePath(QStringLiteral("cut.iso"));
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Pattern(3 * 1024 * 1024, 3));
+        file.write(Pattern(size, 3));
     }
-    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32, DigestKind::Sha256}) {
         RecordingHost host;
         host.showPath = false;
         host.keepRefreshes = false;
-        const auto source = OpenFileSource(path);
-        ASSERT_TRUE(source);
-        EXPECT_EQ(source->Size(), 3 * 1024 * 1024);
-        ASSERT_TRUE(QFile::resize(path, 1024 * 1024 + 100)); // cut after it was measured
-        RunDigestJob(host, kind, QStringLiteral("cut.iso"), source.get());
-        const QString tag = kind == DigestKind::Md5 ? QStringLiteral("MD5") : QStringLiteral("SFV");
-        EXPECT_EQ(host.lines, QStringList(tag + QStringLiteral(" (cut.iso) ==> 讀取錯誤 ")));
-        ASSERT_TRUE(QFile::resize(path, 3 * 1024 * 1024));
+        host.onPass = [&] {
+            if (host.passes == 1) {
+                EXPECT_TRUE(QFile::resize(path, 1024 * 1024 + 100)); // cut after it was measured
+            }
+        };
+        DigestFile(host, kind, path);
+        ASSERT_EQ(host.lines.size(), 1);
+        EXPECT_TRUE(host.lines[0].endsWith(QStringLiteral(" (cut.iso) ==> 讀取錯誤 "))) << host.lines[0].toStdString();
+        ASSERT_TRUE(QFile::resize(path, size));
     }
 }
 
@@ -386,6 +553,87 @@ TEST_F(FileKindsTest, RegularFileIsReadWholeWhetherCachedOrNot)
         DigestFileSFV(host, path);
         EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (r.bin) = ") + Crc32Of(bytes))) << evict;
     }
+}
+
+// tmpfs refuses reads without waiting (EOPNOTSUPP): such a file is read once,
+// as the reading syscalls of the process count it.
+TEST(TmpfsTest, FileOnTmpfsIsReadOnce)
+{
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        GTEST_SKIP() << "no /dev/shm";
+    QTemporaryDir shm(QStringLiteral("/dev/shm/sumcrow-test-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QByteArray bytes = Pattern(16 * 1024 * 1024, 8);
+    const QString path = shm.filePath(QStringLiteral("t.bin"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    auto readBytes = [] {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("rchar: "))
+                return line.mid(7).toLongLong();
+        return qint64(-1);
+    };
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
+        RecordingHost host;
+        host.showPath = false;
+        host.keepRefreshes = false;
+        const qint64 before = readBytes();
+        ASSERT_GE(before, 0);
+        DigestFile(host, kind, path);
+        const qint64 read = readBytes() - before;
+        EXPECT_EQ(host.lines, QStringList(DigestLine(kind, bytes).replace(QStringLiteral("j.bin"), QStringLiteral("t.bin"))));
+        EXPECT_LT(read, bytes.size() + bytes.size() / 4) << "kind " << int(kind);
+    }
+}
+
+// The lease holder is told by a signal that a reader wants the file.
+volatile std::sig_atomic_t LeaseBroken = 0;
+void OnLeaseBreak(int)
+{
+    LeaseBroken = 1;
+}
+
+// Another process (here: this one) holds a write lease, as Samba does for an
+// oplock: the file is opened once the holder gives way, not refused.
+TEST_F(FileKindsTest, FileUnderAWriteLeaseIsReadOnceTheHolderGivesWay)
+{
+    const QByteArray bytes = Pattern(40000, 12);
+    const QString path = dir.filePath(QStringLiteral("leased.iso"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    struct sigaction action {};
+    action.sa_handler = OnLeaseBreak;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGIO, &action, &previous), 0);
+    const int holder = open(QFile::encodeName(path).constData(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(fcntl(holder, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+    LeaseBroken = 0;
+
+    RecordingHost host;
+    host.showPath = false;
+    host.keepRefreshes = false;
+    bool gaveWay = false;
+    host.onPass = [&] { // the holder gives way while the job waits
+        if (LeaseBroken && !gaveWay)
+            gaveWay = fcntl(holder, F_SETLEASE, F_UNLCK) == 0;
+    };
+    DigestFileSFV(host, path);
+    EXPECT_TRUE(gaveWay);
+    EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (leased.iso) = ") + Crc32Of(bytes)));
+    close(holder);
+    sigaction(SIGIO, &previous, nullptr);
 }
 
 } // namespace
