@@ -6,6 +6,7 @@
 #include "DigestHost.h"
 #include "Dialogs.h"
 #include "FileDigestJob.h"
+#include "KnownDigestDialog.h"
 #include "PaneFont.h"
 
 #include <QElapsedTimer>
@@ -57,6 +58,8 @@ public:
     QAction *MSFV_Check = nullptr;
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
     QAction *MShowPath = nullptr;
+    QAction *MCompareKnown = nullptr; // 比對已知值: compare with a digest at hand
+    KnownDigestDialog CompareDialog;  // its dialog
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
     // What the other parts of the program share while it runs.
@@ -106,6 +109,7 @@ public slots:
     void MSFV_CheckClick();
     void MSHA256_CheckClick();
     void MFontsClick();
+    void MCompareKnownClick();
     void MStopClick();
     void MaboutClick();
     void MexitClick();
