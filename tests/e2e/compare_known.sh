@@ -5,7 +5,8 @@
 #  1. Three files digested from the command line; the md5sum line of the
 #     second is copied to the clipboard (xclip).
 #  2. Ctrl+B opens "比對已知值"; text that is no digest typed in and Enter: a
-#     box says so, and once it is closed the dialog is still open.
+#     box says so, and once it is closed the dialog is still open with the
+#     text as typed.
 #  3. Ctrl+B, Enter on the value the dialog took from the clipboard: the box
 #     "比對已知值" reports, and the second file's line, and no other, carries
 #     the match mark (a band of the mark's colour across the pane, one line
@@ -49,9 +50,12 @@ start a.bin b.bin c.bin
 xdotool windowsize "$main" 1200 300
 poll "the caption 'Sumcrow - c.bin'" title_is 'Sumcrow - c.bin'
 (cd "$files" && md5sum b.bin) > "$work/b.md5"
-xclip -selection clipboard -quiet -i "$work/b.md5" >"$work/xclip.log" 2>&1 &
-clip=$!
-poll "xclip to hold the clipboard" eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$work/b.md5")" ]'
+copy_md5_line() {
+  xclip -selection clipboard -quiet -i "$work/b.md5" >>"$work/xclip.log" 2>&1 &
+  clip=$!
+  poll "xclip to hold the clipboard" eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$work/b.md5")" ]'
+}
+copy_md5_line
 
 step "2. Ctrl+B, text that is no digest: a box, and the dialog stays open"
 press_until '^比對已知值$' ctrl+b
@@ -67,9 +71,17 @@ xdotool windowfocus --sync "$box"
 keys Return
 poll "the box to close" count_is 1
 [ "$(compare_windows)" = "$dialog" ] || fail "the dialog closed with the box"
+# It still holds the text as typed: copied from its line, it reaches the
+# clipboard (which the program takes over from xclip).
 xdotool windowfocus --sync "$dialog"
+keys ctrl+a ctrl+c
+poll "the program to take the clipboard" eval '! kill -0 "$clip" 2>/dev/null'
+clip=
+kept=$(xclip -o -selection clipboard)
+[ "$kept" = 'sha256: see the web page' ] || fail "the dialog's line holds '$kept' after the box"
 keys Escape
 poll "the dialog to close on Escape" count_is 0
+copy_md5_line
 # The pane unmarked, with no window over it.
 xdotool windowfocus --sync "$main"
 sleep 0.5
