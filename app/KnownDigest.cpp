@@ -33,6 +33,10 @@ bool StartsWithTag(const QString &line)
 
 std::optional<QString> ParseKnownDigest(const QString &text)
 {
+    // A digest line is short, even with a long file name; a clipboard holding
+    // a whole document is no digest and is not searched through.
+    if (text.size() > MaxKnownDigestText)
+        return std::nullopt;
     QString value = text.trimmed();
     if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar::ParagraphSeparator))
         return std::nullopt;

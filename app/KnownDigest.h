@@ -19,8 +19,9 @@
 //    NAME; the form with a leading '\' too) or of their tagged form
 //    (TAG " (" NAME ") = " DIGEST) only the digest is taken.
 // Nothing when the text holds no such digest (several lines, other lengths,
-// other characters).
+// other characters, more than MaxKnownDigestText characters in all).
 std::optional<QString> ParseKnownDigest(const QString &text);
+constexpr qsizetype MaxKnownDigestText = 16384;
 
 // One result line of the pane whose digest equals the known one. A name
 // holding a line break spreads a result line over several pane lines.

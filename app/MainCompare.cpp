@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 const QString Caption = QStringLiteral("比對已知值");
@@ -34,12 +36,17 @@ public:
         pane->viewport()->installEventFilter(this);
     }
 
-    // The result line of `lines` pane lines from `line` was marked.
-    void Add(int line, int lines)
+    // Forgets the lines whose text is gone, as their marks are.
+    void Prune()
     {
         compared.erase(std::remove_if(compared.begin(), compared.end(),
                                       [](const QTextCursor &c) { return !c.hasSelection(); }),
                        compared.end());
+    }
+
+    // The result line of `lines` pane lines from `line` was marked.
+    void Add(int line, int lines)
+    {
         QTextDocument *document = pane->document();
         const QTextBlock first = document->findBlockByNumber(line);
         QTextBlock last = document->findBlockByNumber(line + lines - 1);
@@ -133,6 +140,7 @@ void TForm1::MCompareKnownClick()
             auto *tips = Result->viewport()->findChild<ComparedLineTips *>(QString(), Qt::FindDirectChildrenOnly);
             if (!tips)
                 tips = new ComparedLineTips(Result, ResultMarks);
+            tips->Prune();
             for (const DigestLineMatch &match : matches) {
                 // A line that holds a mark already (a verification's, or this
                 // command's from before) keeps it.

@@ -69,6 +69,9 @@ private slots:
         QTest::newRow("two words before the sign") << QStringLiteral("SHA256 sum: ") + sha256 << QString();
         QTest::newRow("a wrong length after a prefix") << QStringLiteral("sha256: ") + Hex(63, 2) << QString();
         QTest::newRow("md5sum line with one space") << md5 + QStringLiteral(" disc.iso") << QString();
+        QTest::newRow("md5sum line with a long name") << md5 + QStringLiteral("  ") + QString(4000, u'n') << MD5;
+        QTest::newRow("a digest at the end of a whole document")
+            << QString(MaxKnownDigestText, u' ') + md5 << QString();
         QTest::newRow("an md5sum line and another line") << md5 + QStringLiteral("  x\ny") << QString();
     }
 

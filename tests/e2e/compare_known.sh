@@ -37,6 +37,17 @@ compare_windows() { xdotool search --onlyvisible --name '^比對已知值$' 2>/d
 compare_count() { compare_windows | wc -l; }
 count_is() { [ "$(compare_count)" -eq "$1" ]; }
 
+# poll for checks that take screenshots: bounded by time, not by tries.
+poll_shots() {
+  local what=$1; shift
+  local deadline=$((SECONDS + timeout))
+  while ! "$@"; do
+    alive
+    [ "$SECONDS" -lt "$deadline" ] || fail "waited ${timeout}s for $what"
+    sleep 0.2
+  done
+}
+
 # The colours down one column of a screenshot, one "#RRGGBB" per row.
 column() { convert "$1" -crop "1x100000+$2+0" +repage -depth 8 txt:- | awk 'NR > 1 { print $3 }'; }
 
@@ -82,14 +93,19 @@ kept=$(xclip -o -selection clipboard)
 keys Escape
 poll "the dialog to close on Escape" count_is 0
 copy_md5_line
-# The pane unmarked, with no window over it.
+# The pane unmarked, with no window over it: the column looked at is the same
+# in two screenshots in a row, and the pane's colour fills most of it.
 xdotool windowfocus --sync "$main"
-sleep 0.5
-import -window "$main" "$work/before.png"
-x=$(($(identify -format '%w' "$work/before.png") - 40))
-column "$work/before.png" "$x" > "$work/before.txt"
-# The pane's colour fills most of the column; its first row is the pane's top.
-base=$(sort "$work/before.txt" | uniq -c | sort -rn | awk 'NR == 1 { print $2 }')
+: > "$work/before.txt"
+unmarked_pane() {
+  mv "$work/before.txt" "$work/previous.txt"
+  import -window "$main" "$work/before.png"
+  x=$(($(identify -format '%w' "$work/before.png") - 40))
+  column "$work/before.png" "$x" > "$work/before.txt"
+  base=$(sort "$work/before.txt" | uniq -c | sort -rn | awk 'NR == 1 { print $2 }')
+  cmp -s "$work/previous.txt" "$work/before.txt" && [ "$(grep -cx "$base" "$work/before.txt")" -gt 100 ]
+}
+poll_shots "the pane to show unmarked" unmarked_pane
 
 step "3. Ctrl+B, Enter on the value from the clipboard: the box, the mark"
 press_until '^比對已知值$' ctrl+b
@@ -116,7 +132,7 @@ changed_rows() {
   read -r top first last rows < "$work/changed.txt"
   [ "$rows" -gt 0 ]
 }
-poll "a line to carry the mark" changed_rows
+poll_shots "a line to carry the mark" changed_rows
 read -r top first last rows < "$work/changed.txt"
 step "pane colour $base from row $top; rows changed $first to $last ($rows)"
 height=$((last - first + 1))
