@@ -141,16 +141,20 @@ void TForm1::MCompareKnownClick()
             if (!tips)
                 tips = new ComparedLineTips(Result, ResultMarks);
             tips->Prune();
-            for (const DigestLineMatch &match : matches) {
-                // A line that holds a mark already (a verification's, or this
-                // command's from before) keeps it.
-                bool marked = false;
-                for (int line = match.Line; line < match.Line + match.Lines; ++line)
-                    marked = marked || ResultMarks->VerdictOn(line).has_value();
-                if (marked)
+            // A line that holds a mark already (a verification's, or this
+            // command's from before) keeps it. Asked before any new mark is
+            // set, so that the new ones are not searched through.
+            QVector<bool> marked(matches.size(), false);
+            for (qsizetype i = 0; i < matches.size(); ++i) {
+                const DigestLineMatch &match = matches.at(i);
+                for (int line = match.Line; line < match.Line + match.Lines && !marked[i]; ++line)
+                    marked[i] = ResultMarks->VerdictOn(line).has_value();
+            }
+            for (qsizetype i = 0; i < matches.size(); ++i) {
+                if (marked.at(i))
                     continue;
-                ResultMarks->Mark(match.Line, Verdict::Match, CompareDialog.Digest, match.Lines);
-                tips->Add(match.Line, match.Lines);
+                ResultMarks->Mark(matches.at(i).Line, Verdict::Match, CompareDialog.Digest, matches.at(i).Lines);
+                tips->Add(matches.at(i).Line, matches.at(i).Lines);
             }
             ResultMarks->Show();
             Result->setTextCursor(QTextCursor(Result->document()->findBlockByNumber(matches.first().Line)));
