@@ -1,12 +1,9 @@
 #include "Dialogs.h"
 
+#include "FileDialogColumns.h"
 #include "FontColorDialog.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QIdentityProxyModel>
-#include <QLocale>
 
 QString QtFilterText(const QString &pipeFilter)
 {
@@ -30,31 +27,6 @@ static QString SelectedFilter(const QString &filter, int index)
     return filters.value(qMax(0, index - 1));
 }
 
-namespace {
-
-// The file dialogs' size and date columns in the program's words: Qt takes
-// "bytes" and the month names from the system's locale data, whatever the
-// language of its catalogue.
-class FileSizeNames : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (files && role == Qt::DisplayRole) {
-            const QModelIndex source = mapToSource(index);
-            if (index.column() == 1 && !files->isDir(source) && files->size(source) < 1024)
-                return QCoreApplication::translate("FileSizeNames", "%1 bytes").arg(files->size(source));
-            if (index.column() == 3)
-                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-};
-
-} // namespace
-
 void SetUpFileDialog(QFileDialog &dialog, const QString &title, const QString &dir,
                      const QString &pipeFilter, int filterIndex)
 {
@@ -63,7 +35,7 @@ void SetUpFileDialog(QFileDialog &dialog, const QString &title, const QString &d
     // The labels already name their patterns ("All Files(*.*)"): Qt is not to
     // add them a second time.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setProxyModel(new FileSizeNames(&dialog));
+    FileDialogColumns::Install(dialog);
     dialog.setNameFilters(QtFilterText(pipeFilter).split(QStringLiteral(";;")));
     dialog.selectNameFilter(SelectedFilter(pipeFilter, filterIndex));
 }

@@ -84,17 +84,6 @@ QString ClosestStyle(const QString &family, bool italic, int weight)
 
 } // namespace
 
-const QList<int> &FontColorDialog::StandardColors()
-{
-    static const QList<int> values = [] {
-        QList<int> list;
-        for (const NamedColor &c : Standard)
-            list << c.value;
-        return list;
-    }();
-    return values;
-}
-
 QColor FontColorDialog::ToQColor(int color, const QColor &systemText)
 {
     return StoredColor(color, systemText);
@@ -117,6 +106,9 @@ FontColorDialog::FontColorDialog(QWidget *parent)
 
     colors = new QComboBox(this);
     colors->setObjectName(QStringLiteral("colors"));
+    // The system's text colour first, whatever the colour now is: once
+    // another colour has been chosen, it is the way back to the default.
+    AddColor(clWindowText, QStringLiteral("系統文字色彩"));
     for (const NamedColor &c : Standard)
         AddColor(c.value, QString::fromUtf16(c.name));
     auto *label = new QLabel(QStringLiteral("色彩(&C)："), this);
@@ -129,6 +121,9 @@ FontColorDialog::FontColorDialog(QWidget *parent)
     colorRow->addWidget(other);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Enter confirms. Qt's font dialog inside keeps its own (hidden) default
+    // button, which stops the button box from making OK the default itself.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -23,8 +23,6 @@ public:
     QFontDialog *Fonts() const { return fonts; }
     QComboBox *Colors() const { return colors; }
 
-    // The sixteen colours the chooser offers, as stored colour values.
-    static const QList<int> &StandardColors();
     static QColor ToQColor(int color, const QColor &systemText);
     static int FromQColor(const QColor &color);
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 void TForm1::MSaveAsClick()
 {
@@ -24,7 +25,10 @@ void TForm1::MSaveAsClick()
         if (!SaveDialog1.Execute(this))
             return;
 
-        SaveFileWhole(SaveDialog1.FileName, EncodeResultFile(PaneLines(Result->toPlainText())));
+        // The text as the pane holds it: its blocks are its lines. A no-break
+        // space or a line separator inside a line stays what it is (the plain
+        // text would make them a space and a line break).
+        SaveFileWhole(SaveDialog1.FileName, EncodeResultFile(PaneLines(Result->document()->toRawText())));
     });
 }
 

@@ -22,6 +22,7 @@ QStringList SplitTextLines(const QString &text);
 // the whole file is UTF-8 with a byte-order mark instead.
 QByteArray EncodeResultFile(const QStringList &lines);
 
-// The lines of the result pane's plain text (blocks end in '\n' or U+2029).
+// The lines of the result pane's text: its raw text, whose blocks end in
+// U+2029, or a plain text, whose lines end in '\n'. Nothing else ends a line.
 // The empty text has no lines; a final line break adds no empty line.
 QStringList PaneLines(const QString &plainText);

@@ -64,7 +64,7 @@ TForm2::TForm2(QWidget *centreOver)
     setTabOrder(BitBtn1, BitBtn2);
     BitBtn1->setFocus();
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ResultRetry); });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
 
     CentreDialogOver(this, centreOver);

@@ -16,9 +16,9 @@ public:
     // every other way of closing the dialog lets the run go on.
     enum class Answer { Resume, Abort };
 
-    // The dialog's modal results, as exec() returns them.
-    static constexpr int ResultRetry = 4;  // BitBtn1
-    static constexpr int ResultNo = 7;     // BitBtn2 or Escape
+    // The modal result of the abort button (and Escape), as exec() returns
+    // it; the other ways of closing the dialog give other results.
+    static constexpr int ResultNo = 7;
 
     // Makes the dialog with no parent, placed centred over `centreOver` (the
     // main window), or over the screen when that is null.

@@ -21,7 +21,7 @@
     </message>
 </context>
 <context>
-    <name>FileSizeNames</name>
+    <name>FileDialogColumns</name>
     <message>
         <source>%1 bytes</source>
         <extracomment>size of a file under 1 KiB in the file dialogs</extracomment>

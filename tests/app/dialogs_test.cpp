@@ -2,6 +2,7 @@
 // labelled exactly as the program names them, their words in Traditional
 // Chinese, and the font dialog with its colour chooser.
 #include "AppFixture.h"
+#include "FileDialogColumns.h"
 #include "FontColorDialog.h"
 #include "PaneFont.h"
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QTreeView>
 
@@ -76,6 +78,17 @@ private slots:
                  QStringLiteral("資料夾"));
         QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), QStringLiteral("磁碟機"));
 
+        // A time of day after noon, set on the file: the date column reads it
+        // as 下午, with no stray letter of the locale's pattern.
+        const QString aTxt = fx.dir.filePath(QStringLiteral("a.txt"));
+        {
+            QFile touched(aTxt);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(21, 4)),
+                                        QFileDevice::FileModificationTime));
+        }
+        fx.Write(QStringLiteral("big.bin"), QByteArray(5000, 'x'));
+
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         SetUpFileDialog(dialog, QStringLiteral("t"), fx.dir.path(), QStringLiteral("All Files(*.*)|*.*"), 1);
@@ -83,19 +96,61 @@ private slots:
         dialog.show();
         auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
         QVERIFY(view);
+        // The text a cell is drawn with, by the delegate of its column.
         auto cell = [view](const QString &name, int column) {
             const QAbstractItemModel *model = view->model();
             for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
-                if (model->index(row, 0, view->rootIndex()).data().toString() == name)
-                    return model->index(row, column, view->rootIndex()).data().toString();
+                if (model->index(row, 0, view->rootIndex()).data().toString() != name)
+                    continue;
+                const QModelIndex index = model->index(row, column, view->rootIndex());
+                if (auto *columns = qobject_cast<FileDialogColumns *>(view->itemDelegateForColumn(column)))
+                    return columns->CellText(index);
+                return index.data().toString();
             }
             return QString();
         };
         QTRY_COMPARE(cell(QStringLiteral("a.txt"), 1), QStringLiteral("3 位元組"));
+        QTRY_COMPARE(cell(QStringLiteral("big.bin"), 1), QStringLiteral("4.88 KiB"));
+        QTRY_COMPARE(cell(QStringLiteral("sub"), 1), QString());
         QTRY_COMPARE(cell(QStringLiteral("sub"), 2), QStringLiteral("資料夾"));
-        const QDateTime modified = QFileInfo(fx.dir.filePath(QStringLiteral("a.txt"))).lastModified();
-        QCOMPARE(cell(QStringLiteral("a.txt"), 3),
-                 QLocale(QLocale::Chinese, QLocale::Taiwan).toString(modified, QLocale::ShortFormat));
+        QTRY_COMPARE(cell(QStringLiteral("a.txt"), 3), QStringLiteral("2026/12/17 下午9:04"));
+    }
+
+    // Names typed into the open dialog's name box, as a person types them,
+    // key by key: every file named is chosen, in the order typed. The dialog
+    // selects and deselects files while the text grows, so whether a fault
+    // there shows depends on the lengths typed: a few lengths are tried.
+    void typedNamesAreAllChosen_data()
+    {
+        QTest::addColumn<bool>("fullPaths");
+        QTest::addColumn<QString>("second");
+        for (const char *second : {"b.bin", "be.bin", "bet.bin", "beta.bin"})
+            QTest::addRow("quoted full paths, %s", second) << true << QString::fromLatin1(second);
+        QTest::newRow("quoted names") << false << QStringLiteral("beta.bin");
+    }
+
+    void typedNamesAreAllChosen()
+    {
+        QFETCH(bool, fullPaths);
+        QFETCH(QString, second);
+        AppFixture fx;
+        fx.Write(QStringLiteral("alpha.iso"), "a");
+        fx.Write(second, "b");
+        auto form = AppFixture::NewForm();
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        SetUpFileDialog(dialog, QStringLiteral("t"), fx.dir.path(), QStringLiteral("All Files(*.*)|*.*"), 1);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        const QString folder = fullPaths ? fx.dir.path() + u'/' : QString();
+        QTest::keyClicks(name, u'"' + folder + QStringLiteral("alpha.iso\" \"") + folder + second + u'"');
+        QCOMPARE(dialog.selectedFiles(),
+                 QStringList({fx.dir.filePath(QStringLiteral("alpha.iso")), fx.dir.filePath(second)}));
     }
 
     void fontDialogOffersTheColourAndKeepsIt()
@@ -112,6 +167,18 @@ private slots:
 
         dialog.SetChoice(QFont(QStringLiteral("DejaVu Serif"), 12), 0x123456);
         QCOMPARE(dialog.ChosenColor(), 0x123456);
+        // Another colour chosen: the system text colour is still offered,
+        // once, and choosing it gives the stored system colour back.
+        QCOMPARE(dialog.Colors()->findText(QStringLiteral("系統文字色彩")), 0);
+        QCOMPARE(dialog.Colors()->findData(clWindowText), 0);
+        dialog.Colors()->setCurrentIndex(0);
+        QCOMPARE(dialog.ChosenColor(), clWindowText);
+        FontColorDialog fresh;
+        fresh.SetChoice(QFont(QStringLiteral("DejaVu Serif"), 12), 0x0000FF);
+        QCOMPARE(fresh.Colors()->currentText(), QStringLiteral("紅色"));
+        QCOMPARE(fresh.Colors()->itemText(0), QStringLiteral("系統文字色彩"));
+        QCOMPARE(fresh.Colors()->count(), 17);
+        dialog.SetChoice(QFont(QStringLiteral("DejaVu Serif"), 12), 0x123456);
         QCOMPARE(FontColorDialog::FromQColor(QColor(0x56, 0x34, 0x12)), 0x123456);
         QCOMPARE(dialog.ChosenFont().family(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(dialog.ChosenFont().pointSize(), 12);

@@ -1,6 +1,7 @@
 // Commands on the result pane: the bytes of a saved file, a save that cannot
 // be made, clearing, and the marks of the three modes.
 #include "AppFixture.h"
+#include "ResultText.h"
 #include "SaveFile.h"
 
 #include <QAction>
@@ -26,6 +27,11 @@ private slots:
         QTest::newRow("a character outside Big5 keeps everything as UTF-8")
             << QStringLiteral("MD5 (café.iso) = 0")
             << QByteArray("\xEF\xBB\xBF" "MD5 (caf\xC3\xA9.iso) = 0\r\n");
+        // Characters that the pane's plain text would turn into a space and a
+        // line break are saved as they stand, so that the file lists the name.
+        QTest::newRow("no-break space and line separator kept")
+            << QStringLiteral("MD5 (a\u00A0b\u2028c.iso) = 0\nSFV (d) = 1")
+            << QByteArray("\xEF\xBB\xBF" "MD5 (a\xC2\xA0" "b\xE2\x80\xA8" "c.iso) = 0\r\nSFV (d) = 1\r\n");
     }
 
     void savedBytes()
@@ -51,6 +57,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
         QVERIFY(fx.boxes.isEmpty());
+        // Read back as a check file is, the file holds the pane's lines.
+        QCOMPARE(SplitTextLines(DecodeCheckFileText(bytes)), PaneLines(pane));
     }
 
     void saveThatCannotBeMadeShowsTheError_data()

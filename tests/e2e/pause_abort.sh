@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Pausing and aborting a long run from the menu bar, as a person does:
 # 暫停(&S).. (Alt+S) during the run opens the dialog "暫停中"; Enter on
-# 繼續程式 lets the run go on, a second pause and Esc abort it. The file's line
-# is then the abort line, and the menus work again.
+# 繼續程式 lets the run go on, a second pause and Esc abort it. Both chosen
+# files (typed into the open dialog as quoted full paths) then have their
+# abort lines, and the menus work again.
 # Usage: pause_abort.sh path/to/sumcrow
 set -euo pipefail
 program=${1:?usage: pause_abort.sh path/to/sumcrow}
 name=pause_abort
 source "$(dirname "$0")/session.sh"
 
-# A sparse file: reading it takes tens of seconds, storing it nothing.
+# Sparse files: reading one takes tens of seconds, storing it nothing.
 truncate -s 16G "$files/long.iso"
+truncate -s 16G "$files/second.bin"
 
 # Opens the pause dialog with Alt+S in the main window; the 暫停 item is on
 # the menu bar only while the run lasts.
 pause() { press_until '^暫停中$' alt+s; }
 
 start
-step "1. Ctrl+N with a long file, pause, go on"
-choose long.iso
+step "1. Ctrl+N with two long files, pause, go on"
+choose "\"$files/long.iso\" \"$files/second.bin\""
 poll "the caption 'Sumcrow - long.iso'" title_is 'Sumcrow - long.iso'
 pause
 import -window root "$work/paused.png"
@@ -30,8 +32,10 @@ pause
 keys Escape
 poll "the pause dialog to close after Esc" eval "! has_window '^暫停中$'"
 save_pane "$work/out/aborted.txt"
-printf 'MD5 (%s) ==> 計算中斷 \r\n' "$files/long.iso" | iconv -f UTF-8 -t CP950 > "$work/expected.txt"
-same_bytes "$work/expected.txt" "$work/out/aborted.txt" "the aborted run's line differs"
+printf 'MD5 (%s) ==> 計算中斷 \r\n' "$files/long.iso" "$files/second.bin" \
+  | iconv -f UTF-8 -t CP950 > "$work/expected.txt"
+same_bytes "$work/expected.txt" "$work/out/aborted.txt" "the aborted run's lines differ"
+title_is 'Sumcrow - second.bin' || fail "caption '$(main_title)' after the aborted run"
 
 step "3. Ctrl+E ends the program"
 quit
