@@ -1,5 +1,7 @@
 #include "CheckFile.h"
 
+#include "Big5Codec.h"
+#include "FileNameBytes.h"
 #include "PathParts.h"
 
 #include <QDir>
@@ -127,6 +129,18 @@ QString EntryPath(const QString &checkFilePath, const QString &name)
     QString relative = name;
     relative.replace(u'\\', QDir::separator());
     return ExtractFilePath(checkFilePath) + relative;
+}
+
+QString Big5EntryPath(const QString &checkFilePath, const QString &name)
+{
+    // The separators are settled on the decoded name: a Big5 trail byte with
+    // the code of '\' is part of a character there.
+    QString relative = name;
+    relative.replace(u'\\', u'/');
+    const std::optional<QByteArray> bytes = Big5::Encode(relative);
+    if (!bytes || *bytes == relative.toUtf8())
+        return QString();
+    return ExtractFilePath(checkFilePath) + QDir::toNativeSeparators(FileNameFromBytes(*bytes));
 }
 
 // Only A to Z are lower-cased, as in the file systems' own ASCII rule.

@@ -56,6 +56,13 @@ Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected);
 // every '\' of NAME taken as a folder separator.
 QString EntryPath(const QString &checkFilePath, const QString &name);
 
+// The path of an entry's file by the bytes NAME has in a check file that was
+// read as Big5: the check file's folder followed by those bytes, for a file
+// whose Big5 name was never converted to UTF-8. Tried when no file has the
+// decoded name. Empty when there is nothing else to try: NAME's Big5 bytes
+// are its UTF-8 bytes (plain ASCII), or a character of it has no Big5 code.
+QString Big5EntryPath(const QString &checkFilePath, const QString &name);
+
 // The kind of check file that a selection is: exactly one path whose
 // extension is ".sfv", ".md5" or ".sha256" in any letter case.
 std::optional<CheckKind> CheckFileKind(const QStringList &selection);

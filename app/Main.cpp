@@ -284,7 +284,13 @@ qint64 TForm1::Clock() const
 
 std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
 {
-    return SourceOpener ? SourceOpener(path) : OpenFileSource(path);
+    const auto open = [this](const QString &name) {
+        return SourceOpener ? SourceOpener(name) : OpenFileSource(name);
+    };
+    std::unique_ptr<ByteSource> source = open(path);
+    if (!source && path == entryFallback.path && !entryFallback.instead.isEmpty())
+        source = open(entryFallback.instead);
+    return source;
 }
 
 // The jobs call this after every block. Painting and event handling cost far

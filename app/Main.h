@@ -185,4 +185,11 @@ private:
     bool progressDirty = false;
     QStringList pendingLines;
     QVector<RunEntry> lastRun;
+    // While a check file's entry is digested: the path to open instead when
+    // its own path cannot be opened (the name's bytes as the check file has
+    // them); empty otherwise.
+    struct EntryFallback {
+        QString path;
+        QString instead;
+    } entryFallback;
 };

@@ -6,6 +6,7 @@
 #include "Elide.h"
 #include "FileDigestJob.h"
 #include "FileDrop.h"
+#include "FileNameBytes.h"
 #include "MessageBoxes.h"
 #include "PathParts.h"
 #include "SettingsStore.h"
@@ -149,7 +150,7 @@ void TForm1::SetRunFrame(bool run)
 // files more than the files themselves.
 void TForm1::SetCaptionFor(const QString &path)
 {
-    shown.windowCaption = QStringLiteral("Sumcrow - ") + ElideMiddle(ExtractFileName(path));
+    shown.windowCaption = QStringLiteral("Sumcrow - ") + ElideMiddle(ReadableFileName(ExtractFileName(path)));
     progressDirty = true;
     if (!running)
         ShowProgress();

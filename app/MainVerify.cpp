@@ -4,6 +4,7 @@
 
 #include "CheckFile.h"
 #include "FileDigestJob.h"
+#include "FileNameBytes.h"
 #include "MessageBoxes.h"
 #include "OpenFile.h"
 #include "ResultText.h"
@@ -12,21 +13,24 @@
 #include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 namespace {
 
 // Only a regular file is read: a FIFO would hold the window until a writer
-// came, and a device would never end.
-QStringList LoadCheckFile(const QString &path)
+// came, and a device would never end. Tells whether the text was read as Big5.
+QStringList LoadCheckFile(const QString &path, bool &readAsBig5)
 {
     const OpenedFile opened = OpenWithoutWaiting(path, Openable::RegularFiles);
     QFile file;
     if (opened.fd < 0 || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(path, opened.fd < 0 ? opened.error : file.errorString()));
+                           .arg(ReadableFileName(path), opened.fd < 0 ? opened.error : file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+        throw AppError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(ReadableFileName(path), file.errorString()));
+    readAsBig5 = IsBig5CheckFileText(bytes);
     return SplitTextLines(DecodeCheckFileText(bytes));
 }
 
@@ -37,7 +41,8 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     const DigestKind digest = DigestKindOf(kind);
     SetMode(ModeAction(digest));
 
-    const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path));
+    bool readAsBig5 = false;
+    const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path, readAsBig5));
 
     // Each entry is judged by what its job computed, never by reading its
     // line back: a folder or name holding ')' or a line break would misread.
@@ -50,10 +55,15 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     };
     QVector<Judged> judged;
     judged.reserve(entries.size());
+    const auto forgetFallback = qScopeGuard([this] { entryFallback = {}; });
     for (const QString &line : entries) {
         const CheckEntry entry = ParseCheckLine(kind, line);
         const int first = NextResultLine();
-        const JobOutcome outcome = DigestOne(digest, EntryPath(path, entry.Name));
+        // A file named in Big5 that was never converted to UTF-8 is found by
+        // the name's bytes as they stand in the check file.
+        const QString entryPath = EntryPath(path, entry.Name);
+        entryFallback = {entryPath, readAsBig5 ? Big5EntryPath(path, entry.Name) : QString()};
+        const JobOutcome outcome = DigestOne(digest, entryPath);
         judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
         if (CloseRequested) {
             close();

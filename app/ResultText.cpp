@@ -162,6 +162,11 @@ QString DecodeCheckFileText(const QByteArray &bytes)
     return DecodeBig5(bytes);
 }
 
+bool IsBig5CheckFileText(const QByteArray &bytes)
+{
+    return !bytes.startsWith(Utf8Bom) && !StrictUtf8(bytes);
+}
+
 QStringList SplitTextLines(const QString &text)
 {
     QStringList lines;

@@ -12,6 +12,10 @@
 // U+FFFD.
 QString DecodeCheckFileText(const QByteArray &bytes);
 
+// Whether DecodeCheckFileText reads the bytes as Big5: they start with no
+// UTF-8 byte-order mark and are not valid UTF-8 throughout.
+bool IsBig5CheckFileText(const QByteArray &bytes);
+
 // The lines of a text: CR LF, a lone LF and a lone CR each end a line. A final
 // line break adds no empty line; the empty text has no lines.
 QStringList SplitTextLines(const QString &text);

@@ -3,6 +3,7 @@
 // passes them) are run as if they had been dropped on the shown window.
 // `--help` and `--version` are answered on standard output before anything of
 // the window system is touched, so they work without a display.
+#include "FileNameBytes.h"
 #include "Main.h"
 #include "MessageBoxes.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #ifndef SUMCROW_VERSION
 #define SUMCROW_VERSION "unknown"
@@ -84,16 +86,47 @@ void SubstituteFonts()
     QFont::insertSubstitutions(QStringLiteral("新細明體"), {cjk, QStringLiteral("AR PL UMing TW MBE")});
 }
 
-// The command line's arguments, less the program's name and the options Qt
-// has taken for itself (-platform and the like), as clean absolute paths.
-QStringList CommandLineFiles()
+// The command line's arguments, less the options Qt has taken for itself
+// (-platform and the like). On POSIX they are taken from argv as the bytes
+// they are (the constructor of QApplication has taken its own options out of
+// it): QCoreApplication::arguments would lose a name that is not UTF-8.
+QStringList CommandLineArguments(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments();
+#else
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNameFromBytes(argv[i]);
+    return arguments;
+#endif
+}
+
+// A name from the command line as a clean absolute path. On POSIX it is made
+// absolute as text, since QFileInfo would lose a name that is not UTF-8.
+QString AbsoluteArgumentPath(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(name).absoluteFilePath()));
+#else
+    if (name.startsWith(u'/'))
+        return QDir::cleanPath(name);
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).native();
+    const QString folder =
+        error ? QDir::currentPath() : FileNameFromBytes(QByteArrayView(here.data(), qsizetype(here.size())));
+    return QDir::cleanPath(folder + u'/' + name);
+#endif
+}
+
+// The files named on the command line (all arguments but the program's name).
+QStringList CommandLineFiles(const QStringList &arguments)
 {
     QStringList files;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString path = QDir::cleanPath(QFileInfo(arguments.at(i)).absoluteFilePath());
-        files << QDir::toNativeSeparators(path);
-    }
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        files << AbsoluteArgumentPath(arguments.at(i));
     return files;
 }
 
@@ -121,7 +154,7 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         form.show();
-        const QStringList files = CommandLineFiles();
+        const QStringList files = CommandLineFiles(CommandLineArguments(argc, argv));
         if (!files.isEmpty())
             QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         app.exec();

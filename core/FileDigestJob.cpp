@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "Crc32.h"
 #include "DigestHost.h"
+#include "FileNameBytes.h"
 #include "HexText.h"
 #include "Md5.h"
 #include "PathParts.h"
@@ -231,7 +232,7 @@ QString ByteCountsText(qint64 position, qint64 size)
 
 QString ResultName(const DigestHost &host, const QString &path)
 {
-    return host.ResultShowPath() ? path : ExtractFileName(path);
+    return ReadableFileName(host.ResultShowPath() ? path : ExtractFileName(path));
 }
 
 JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)

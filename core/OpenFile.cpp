@@ -1,6 +1,6 @@
 #include "OpenFile.h"
 
-#include <QFile>
+#include "FileNameBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,7 +32,7 @@ OpenedFile Failed(const QString &why)
 
 OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameToBytes(path);
     if (name.isEmpty())
         return Failed(qt_error_string(ENOENT));
     struct stat info;

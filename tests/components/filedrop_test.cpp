@@ -151,6 +151,13 @@ void FileDropTest::droppedFiles_data()
                        QUrl::fromLocalFile(QStringLiteral("/tmp/檔案.sfv"))}
         << QStringList{QStringLiteral("/tmp/a b%.txt"), QStringLiteral("/tmp/檔案.sfv")};
     QTest::newRow("long name whole") << LocalUrls({longName}) << QStringList{longName};
+    // A name that is not UTF-8 keeps its bytes, each as U+DC00 plus its
+    // value: Big5 (one trail byte with the code of '\'), and a lone 0xFF.
+    QTest::newRow("bytes that are not UTF-8")
+        << QList<QUrl>{QUrl(QStringLiteral("file:///tmp/%C2%C2%C0%C9.bin")),
+                       QUrl(QStringLiteral("file:///tmp/%E5%85%89/%B3%5C%FF"))}
+        << QStringList{QString::fromUtf16(u"/tmp/\xDCC2\xDCC2\xDCC0\xDCC9.bin"),
+                       QString::fromUtf16(u"/tmp/光/\xDCB3\\\xDCFF")};
     QTest::newRow("remote URLs left out")
         << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.iso")),
                        QUrl::fromLocalFile(QStringLiteral("/tmp/b.iso")),
