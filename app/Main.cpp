@@ -74,8 +74,12 @@ void TForm1::BuildMenus()
     MainMenu1 = menuBar();
     Nothing = MainMenu1->addMenu(QStringLiteral("按一下(&P)"));
     MNew = AddItem(Nothing, QStringLiteral("選擇檔案(&N)..."), 9, QKeySequence(Qt::CTRL | Qt::Key_N));
+    MChooseFolder = AddItem(Nothing, QStringLiteral("選擇資料夾(&D)..."), 5, QKeySequence(Qt::CTRL | Qt::Key_O));
     Nothing->addSeparator();
     MSaveAs = AddItem(Nothing, QStringLiteral("另存新檔(&S)..."), 6, QKeySequence(Qt::CTRL | Qt::Key_S));
+    MSaveCheckFile = AddItem(Nothing, QStringLiteral("存成檢查檔(&K)..."), 6,
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    MSaveCheckFile->setEnabled(false); // until a run gives a digest
     Nothing->addSeparator();
     MCompareKnown = Nothing->addAction(QStringLiteral("比對已知值(&B)..."));
     MCompareKnown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -116,12 +120,15 @@ void TForm1::BuildMenus()
         {MNew, "MNew"}, {MSaveAs, "MSaveAs"}, {Mexit, "Mexit"}, {MClearScreen, "MClearScreen"},
         {MClearNow, "MClearNow"}, {MShowPath, "MShowPath"}, {MMD5_Check, "MMD5_Check"},
         {MSFV_Check, "MSFV_Check"}, {MSHA256_Check, "MSHA256_Check"}, {MFonts, "MFonts"},
-        {Mabout, "Mabout"}, {MStop, "MStop"}};
+        {Mabout, "Mabout"}, {MStop, "MStop"}, {MChooseFolder, "MChooseFolder"},
+        {MSaveCheckFile, "MSaveCheckFile"}};
     for (const auto &[action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 
     connect(MNew, &QAction::triggered, this, &TForm1::MNewClick);
     connect(MSaveAs, &QAction::triggered, this, &TForm1::MSaveAsClick);
+    connect(MChooseFolder, &QAction::triggered, this, &TForm1::MChooseFolderClick);
+    connect(MSaveCheckFile, &QAction::triggered, this, &TForm1::MSaveCheckFileClick);
     connect(Mexit, &QAction::triggered, this, &TForm1::MexitClick);
     connect(MClearScreen, &QAction::triggered, this, &TForm1::MClearScreenClick);
     connect(MClearNow, &QAction::triggered, this, &TForm1::MClearNowClick);

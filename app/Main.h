@@ -3,9 +3,11 @@
 // that act on the pane. It is also the host of the file digest jobs.
 #pragma once
 
+#include "CheckFileSaveDialog.h"
 #include "DigestHost.h"
 #include "Dialogs.h"
 #include "FileDigestJob.h"
+#include "FolderDialog.h"
 #include "KnownDigestDialog.h"
 #include "PaneFont.h"
 
@@ -25,6 +27,7 @@ class SettingsStore;
 class TFileDrop;
 class VerdictMarks;
 enum class CheckKind;
+struct CheckFileFormat;
 
 class TForm1 : public QMainWindow, public DigestHost {
     Q_OBJECT
@@ -38,13 +41,17 @@ public:
     TOpenDialog OpenDialog1;
     TSaveDialog SaveDialog1;
     TFontDialog FontDialog1;
+    CheckFileSaveDialog CheckFileDialog; // 存成檢查檔
+    FolderDialog ChooseFolderDialog;    // 選擇資料夾
     TFileDrop *FileDrop1 = nullptr;
     QMenu *Nothing = nullptr;
     QMenu *MOption = nullptr;
     QAction *Mabout = nullptr;
     QAction *MStop = nullptr;
     QAction *MNew = nullptr;
+    QAction *MChooseFolder = nullptr; // 選擇資料夾, after MNew
     QAction *MSaveAs = nullptr;
+    QAction *MSaveCheckFile = nullptr; // 存成檢查檔, after MSaveAs
     QAction *Mexit = nullptr;
     QAction *MClearScreen = nullptr;
     QAction *MClearNow = nullptr;
@@ -102,6 +109,12 @@ public slots:
     // A run over the given files, started the way a drop starts one.
     void RunDroppedFiles(const QStringList &files);
     void MSaveAsClick();
+    void MSaveCheckFileClick();
+    void MChooseFolderClick();
+    void ChooseFolderAndRun();
+    // A run over every file in the trees of the given folders, and over the
+    // other paths in place, started the way a drop starts one.
+    void RunFolders(const QStringList &paths);
     void MClearNowClick();
     void MClearScreenClick();
     void MShowPathClick();
@@ -158,6 +171,10 @@ private:
     QAction *ModeAction(DigestKind kind) const;
     DigestKind CheckedKind() const;
     void PrepareRun();
+    void CalculateFolders(const QStringList &paths);
+    const CheckFileFormat *LastRunFormat() const;
+    // 存成檢查檔 is offered once a run has given a digest, and not during a run.
+    void UpdateCheckFileSaveItem();
     JobOutcome DigestOne(DigestKind kind, const QString &path);
     // The pane line where the next appended result line will start.
     int NextResultLine() const;

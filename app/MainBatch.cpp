@@ -9,6 +9,7 @@
 #include "FileNameBytes.h"
 #include "MessageBoxes.h"
 #include "PathParts.h"
+#include "RunFrame.h"
 #include "SettingsStore.h"
 
 #include <QAction>
@@ -16,23 +17,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
-
-namespace {
-
-// Switches the window into its running state for the life of a run, and back
-// when the run ends, also when an error escapes it.
-class RunFrame {
-public:
-    explicit RunFrame(std::function<void(bool)> set) : set(std::move(set)) { this->set(true); }
-    ~RunFrame() { set(false); }
-    RunFrame(const RunFrame &) = delete;
-    RunFrame &operator=(const RunFrame &) = delete;
-
-private:
-    std::function<void(bool)> set;
-};
-
-} // namespace
 
 void TForm1::MNewClick()
 {
@@ -138,6 +122,7 @@ void TForm1::SetRunFrame(bool run)
     // The pane takes no typing while a run appends to it: a verification
     // reads its own lines back from the end of the pane.
     Result->setReadOnly(run);
+    UpdateCheckFileSaveItem();
     if (!run) {
         ShowProgress();
         if (CloseRequested)

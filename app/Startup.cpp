@@ -28,6 +28,7 @@ namespace {
 
 const char UsageText[] =
     "Usage: sumcrow [QT-OPTION...] [FILE...]\n"
+    "       sumcrow [QT-OPTION...] --recursive PATH...\n"
     "\n"
     "Computes the MD5 digest, the CRC-32 or the SHA-256 digest of files and\n"
     "verifies .md5, .sfv and .sha256 check files, in a window. The FILEs named\n"
@@ -39,6 +40,12 @@ const char UsageText[] =
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
+    "      --recursive\n"
+    "                 digest every file in the folders among the PATHs, depth\n"
+    "                 first: a folder's files in name order, then its\n"
+    "                 subfolders in name order; links to folders are not\n"
+    "                 followed. The other PATHs are digested in place, in the\n"
+    "                 order given.\n"
     "      --version  show the program's name and version and exit\n"
     "(A file whose name is one of these is named with its folder: ./--help.)\n"
     "\n"
@@ -121,12 +128,24 @@ QString AbsoluteArgumentPath(const QString &name)
 #endif
 }
 
-// The files named on the command line (all arguments but the program's name).
+const QString RecursiveOption = QStringLiteral("--recursive");
+
+// Whether the folders named on the command line are to be walked.
+bool RecursiveRequested(const QStringList &arguments)
+{
+    return arguments.mid(1).contains(RecursiveOption);
+}
+
+// The files named on the command line (all arguments but the program's name
+// and --recursive), as clean absolute paths.
 QStringList CommandLineFiles(const QStringList &arguments)
 {
     QStringList files;
-    for (qsizetype i = 1; i < arguments.size(); ++i)
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == RecursiveOption)
+            continue;
         files << AbsoluteArgumentPath(arguments.at(i));
+    }
     return files;
 }
 
@@ -154,8 +173,11 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         form.show();
-        const QStringList files = CommandLineFiles(CommandLineArguments(argc, argv));
-        if (!files.isEmpty())
+        const QStringList arguments = CommandLineArguments(argc, argv);
+        const QStringList files = CommandLineFiles(arguments);
+        if (!files.isEmpty() && RecursiveRequested(arguments))
+            QTimer::singleShot(0, &form, [&form, files] { form.RunFolders(files); });
+        else if (!files.isEmpty())
             QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
         app.exec();
     } catch (const std::exception &error) {

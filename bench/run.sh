@@ -17,12 +17,16 @@
 #     job cold against a plain cold read loop of 1 MiB read()s;
 #   - a run in the real main window over 100,000 empty files against md5sum
 #     given the same names through xargs (wall clock, time per file), and on
-#     the full pane the time of one more line and of a scroll to the top.
+#     the full pane the time of one more line and of a scroll to the top;
+#   - 100,000 empty files walked by 選擇資料夾 (20 folders of 5,000, and one
+#     folder of 100,000) against the same files dropped (wall clock), with the
+#     longest time the window went without an event pass in either run.
 # The window benchmarks run on $DISPLAY, or, when it is empty, on an Xvfb of
 # their own (tests/run_with_display.sh).
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
+#   walktree/drop=<t> walkflat/drop=<u>
 # where sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
@@ -40,7 +44,7 @@ file_bytes=$((1 << 30))
 
 echo "== build: Release, in $build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUMCROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files >/dev/null
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files bench_walk >/dev/null
 engines_exe=$(find "$build" -name bench_engines -type f -perm -u+x | head -n 1)
 job_exe=$(find "$build" -name bench_job -type f -perm -u+x | head -n 1)
 
@@ -163,6 +167,17 @@ printf '  the window %s µs a file; md5sum %s µs a file\n' "$window_us" "$md5su
 printf '  a run over 100000 empty files: %s s; then one more line %s ms; scroll to top %s ms\n' \
   "$window_s" "$one_more_ms" "$scroll_ms"
 
+echo "== 100000 empty files walked by 選擇資料夾 against the same files dropped, best of $repetitions"
+walk_exe=$(find "$build" -name bench_walk -type f -perm -u+x | head -n 1)
+walk_config=$(mktemp -d -p "$files_dir")
+walk_line=$(XDG_CONFIG_HOME=$walk_config on_display "$walk_exe" "$files_dir/walk" "$repetitions" 2>/dev/null)
+walk_field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$walk_line"; }
+for shape in tree flat; do
+  printf '  %s: walked %s s, dropped %s s; longest time without an event pass: walked %s ms, dropped %s ms\n' \
+    "$shape" "$(walk_field "${shape}_walk_s")" "$(walk_field "${shape}_drop_s")" \
+    "$(walk_field "${shape}_walk_gap_ms")" "$(walk_field "${shape}_drop_gap_ms")"
+done
+
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
 fields+=" jobmd5/engine=$(ratio "$JOBMD5_GBS" "$jobmd5_engine")"
@@ -171,6 +186,8 @@ fields+=" coldmd5/warm=$(ratio "$cold_md5" "$warm_md5")"
 fields+=" coldcrc32/read=$(ratio "$cold_crc" "$cold_read")"
 fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
 fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
+fields+=" walktree/drop=$(ratio "$(walk_field tree_walk_s)" "$(walk_field tree_drop_s)")"
+fields+=" walkflat/drop=$(ratio "$(walk_field flat_walk_s)" "$(walk_field flat_drop_s)")"
 
 # Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets
 # the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE,

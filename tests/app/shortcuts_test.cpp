@@ -24,7 +24,10 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("選擇檔案 Ctrl+N") << QStringLiteral("MNew") << QKeySequence(Qt::CTRL | Qt::Key_N);
+        QTest::newRow("選擇資料夾 Ctrl+O") << QStringLiteral("MChooseFolder") << QKeySequence(Qt::CTRL | Qt::Key_O);
         QTest::newRow("另存新檔 Ctrl+S") << QStringLiteral("MSaveAs") << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("存成檢查檔 Ctrl+Shift+S")
+            << QStringLiteral("MSaveCheckFile") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
         QTest::newRow("比對已知值 Ctrl+B") << QStringLiteral("MCompareKnown") << QKeySequence(Qt::CTRL | Qt::Key_B);
         QTest::newRow("結束程式 Ctrl+E") << QStringLiteral("Mexit") << QKeySequence(Qt::CTRL | Qt::Key_E);
         QTest::newRow("字型設定 Ctrl+F") << QStringLiteral("MFonts") << QKeySequence(Qt::CTRL | Qt::Key_F);
@@ -41,7 +44,11 @@ private slots:
         form->SaveDialog1.Answer = [](TSaveDialog &) { return false; };
         form->FontDialog1.Answer = [](TFontDialog &) { return false; };
         form->CompareDialog.Answer = [](KnownDigestDialog &) { return false; };
-        const QString text = QStringLiteral("MD5 (/d/a.iso) = 0123456789ABCDEF0123456789ABCDEF\nnote");
+        form->ChooseFolderDialog.Answer = [](FolderDialog &) { return false; };
+        form->CheckFileDialog.Answer = [](CheckFileSaveDialog &) { return false; };
+        // A run first, so that every item that needs a digest is on.
+        AppFixture::Drop(*form, {fx.Write(QStringLiteral("a.iso"), "a")});
+        const QString text = form->Result->toPlainText() + QStringLiteral("\nnote");
         form->Result->setPlainText(text);
         form->show();
         form->activateWindow();
@@ -55,6 +62,7 @@ private slots:
 
         auto *action = form->findChild<QAction *>(item);
         QVERIFY(action);
+        QVERIFY(action->isEnabled());
         QCOMPARE(action->shortcut(), keys);
         QSignalSpy fired(action, &QAction::triggered);
         QTest::keySequence(form->Result, keys);

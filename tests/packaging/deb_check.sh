@@ -30,11 +30,23 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' > "$work/files"
 for path in ./usr/bin/sumcrow ./usr/share/doc/sumcrow/copyright ./usr/share/doc/sumcrow/changelog.gz \
             ./usr/share/man/man1/sumcrow.1.gz ./usr/share/applications/sumcrow.desktop \
-            ./usr/share/mime/packages/sumcrow.xml; do
+            ./usr/share/mime/packages/sumcrow.xml ./usr/share/kio/servicemenus/sumcrow.desktop \
+            ./usr/share/kio/servicemenus/sumcrow-verify.desktop; do
   grep -qx -- "$path" "$work/files" || fail "the package lacks $path"
 done
 
 dpkg-deb -x "$deb" "$work/root"
+# The service menus: files and folders are digested (folders walked), check
+# files verified, each action offered for its own types.
+menus=$work/root/usr/share/kio/servicemenus
+for pair in "sumcrow.desktop|以 Sumcrow 計算檢查碼|sumcrow --recursive %F|inode/directory" \
+            "sumcrow-verify.desktop|以 Sumcrow 驗證檢查檔|sumcrow --check %f|text/x-sfv"; do
+  IFS='|' read -r file label command type <<< "$pair"
+  grep -qx "Name=$label" "$menus/$file" || fail "$file offers no action named $label"
+  grep -qx "Exec=$command" "$menus/$file" || fail "$file does not run '$command'"
+  grep -q "^MimeType=.*$type;" "$menus/$file" || fail "$file is not offered for $type"
+  grep -q "^Actions=" "$menus/$file" || fail "$file names no Actions"
+done
 version=$(dpkg-deb -f "$deb" Version)
 latest=$(zcat "$work/root/usr/share/doc/sumcrow/changelog.gz" | sed -n '1s/^sumcrow (\([^)]*\)).*/\1/p')
 [ "$latest" = "$version" ] || fail "the changelog's latest entry is '$latest', the package's version $version"

@@ -1,0 +1,55 @@
+#include "CheckFileSaveDialog.h"
+
+#include "CheckFileWriter.h"
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+QString CheckFileSaveDialog::FilterText()
+{
+    QStringList parts;
+    for (const CheckFileFormat &format : CheckFileFormats()) {
+        const QString pattern = u'*' + format.extension.toString();
+        parts << format.name.toString() + QStringLiteral(" 檢查檔 (") + pattern + u')' << pattern;
+    }
+    return parts.join(u'|');
+}
+
+static int FilterIndexOf(DigestKind kind)
+{
+    const QVector<CheckFileFormat> &formats = CheckFileFormats();
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (formats.at(i).kind == kind)
+            return int(i);
+    }
+    return 0;
+}
+
+bool CheckFileSaveDialog::Execute(QWidget *parent)
+{
+    if (Answer)
+        return Answer(*this);
+    QFileDialog dialog(parent);
+    const int selected = FilterIndexOf(Kind);
+    SetUpFileDialog(dialog, Title, InitialDir, FilterText(), selected + 1);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QVector<CheckFileFormat> &formats = CheckFileFormats();
+    // A name typed without an extension takes the selected filter's: without
+    // one, the file would not be taken for a check file when opened again.
+    auto chosenIndex = [&dialog] { return dialog.nameFilters().indexOf(dialog.selectedNameFilter()); };
+    auto suffixFor = [&formats](qsizetype index) {
+        return index >= 0 && index < formats.size() ? formats.at(index).extension.mid(1).toString() : QString();
+    };
+    dialog.setDefaultSuffix(suffixFor(selected));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &chosenIndex, &suffixFor] { dialog.setDefaultSuffix(suffixFor(chosenIndex())); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const qsizetype chosen = chosenIndex();
+    if (chosen >= 0 && chosen < formats.size())
+        Kind = formats.at(chosen).kind;
+    FileName = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    return true;
+}

@@ -1,0 +1,104 @@
+#include "CheckFileWriter.h"
+
+#include "FileNameBytes.h"
+#include "PathParts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+const QVector<CheckFileFormat> &CheckFileFormats()
+{
+    static const QVector<CheckFileFormat> formats = {
+        {DigestKind::Md5, u".md5", u"MD5", CheckLineForm::DigestFirst},
+        {DigestKind::Crc32, u".sfv", u"SFV", CheckLineForm::Sfv},
+        {DigestKind::Sha256, u".sha256", u"SHA256", CheckLineForm::DigestFirst},
+    };
+    return formats;
+}
+
+const CheckFileFormat *CheckFileFormatOf(DigestKind kind)
+{
+    for (const CheckFileFormat &format : CheckFileFormats()) {
+        if (format.kind == kind)
+            return &format;
+    }
+    return nullptr;
+}
+
+const CheckFileFormat *CheckFileFormatOfName(const QString &path)
+{
+    const QString ext = ExtractFileExt(path);
+    for (const CheckFileFormat &format : CheckFileFormats()) {
+        if (ext.compare(format.extension, Qt::CaseInsensitive) == 0)
+            return &format;
+    }
+    return nullptr;
+}
+
+QString CheckFileEntryName(const QString &checkFilePath, const QString &path)
+{
+    const QDir folder(QFileInfo(checkFilePath).absolutePath());
+    // On POSIX '/' is the only separator, and a '\' stays part of the name.
+    return QDir::fromNativeSeparators(folder.relativeFilePath(QFileInfo(path).absoluteFilePath()));
+}
+
+static bool NeedsEscape(const QString &name)
+{
+    return name.contains(u'\\') || name.contains(u'\n') || name.contains(u'\r');
+}
+
+QString DigestFirstLine(const QString &digest, const QString &name)
+{
+    if (!NeedsEscape(name))
+        return digest.toLower() + QStringLiteral("  ") + name;
+    QString escaped;
+    escaped.reserve(name.size() + 8);
+    for (const QChar c : name) {
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    return u'\\' + digest.toLower() + QStringLiteral("  ") + escaped;
+}
+
+QString SfvLine(const QString &name, const QString &crc)
+{
+    const bool guarded = name.startsWith(u';') || name.startsWith(u' ');
+    return (guarded ? QStringLiteral("./") : QString()) + name + u' ' + crc.toUpper();
+}
+
+bool NameFitsForm(CheckLineForm lines, const QString &name)
+{
+    return lines != CheckLineForm::Sfv || !(name.contains(u'\n') || name.contains(u'\r'));
+}
+
+CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &checkFilePath,
+                               const QVector<CheckFileItem> &items, const QString &generator)
+{
+    CheckFileText file;
+    if (format.lines == CheckLineForm::Sfv)
+        file.text = QStringLiteral("; ") + generator + u'\n';
+    for (const CheckFileItem &item : items) {
+        const QString name = CheckFileEntryName(checkFilePath, item.path);
+        if (!NameFitsForm(format.lines, name)) {
+            ++file.unwritable;
+            continue;
+        }
+        file.text += format.lines == CheckLineForm::Sfv ? SfvLine(name, item.digest)
+                                                        : DigestFirstLine(item.digest, name);
+        file.text += u'\n';
+    }
+    return file;
+}
+
+// UTF-8; a name that is not UTF-8 on disk keeps its own bytes, as md5sum
+// would write them, so that the line still names the file.
+QByteArray EncodeCheckFile(const QString &text)
+{
+    return FileNameToBytes(text);
+}

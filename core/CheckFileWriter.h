@@ -1,0 +1,72 @@
+// Writing check files in the forms that other checksum tools read: md5sum's
+// form for the digests (`md5sum -c`, `sha256sum -c`) and the SFV form for
+// CRC-32 (`cksfv -f`). Each checksum that has a check file is one row of a
+// table; the reader of these files is app/CheckFile.
+#pragma once
+
+#include "FileDigestJob.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+// How the lines of a check file are laid out.
+enum class CheckLineForm {
+    DigestFirst, // lower-case digest, two spaces, the name (md5sum's form)
+    Sfv,         // the name, a space, 8 upper-case digits; a comment line first
+};
+
+struct CheckFileFormat {
+    DigestKind kind;
+    QStringView extension; // with its dot, lower case
+    QStringView name;      // as the save dialog's filter and messages name it
+    CheckLineForm lines;
+};
+
+// The formats, in the order the save dialog lists them.
+const QVector<CheckFileFormat> &CheckFileFormats();
+// The format of a checksum; null when it has no check file.
+const CheckFileFormat *CheckFileFormatOf(DigestKind kind);
+// The format whose extension a file name ends in, letter case aside; null
+// when it ends in none of them.
+const CheckFileFormat *CheckFileFormatOfName(const QString &path);
+
+// One file to record: its path and the digest its job computed.
+struct CheckFileItem {
+    QString path;
+    QString digest;
+};
+
+// The name a line records for a file: its path relative to the check file's
+// folder, with '/' between folders and "../" to go up.
+QString CheckFileEntryName(const QString &checkFilePath, const QString &path);
+
+// One line in md5sum's form. A name holding '\', a line feed or a carriage
+// return is written escaped, as md5sum writes it: the line starts with '\',
+// and those characters become "\\", "\n" and "\r".
+QString DigestFirstLine(const QString &digest, const QString &name);
+
+// One SFV line: the name, a space and the CRC in 8 upper-case digits. SFV
+// readers split at the last space, so the name may hold spaces. A name that
+// would read as a comment (a first ';') or lose its first space to a reader
+// is written behind "./", which names the same file.
+QString SfvLine(const QString &name, const QString &crc);
+
+// Whether a name can stand in a line of this form: SFV has no way to write a
+// line break in a name.
+bool NameFitsForm(CheckLineForm lines, const QString &name);
+
+struct CheckFileText {
+    QString text;       // the whole file, every line ended by LF
+    int unwritable = 0; // items left out because their name does not fit the form
+};
+
+// The text of a check file at checkFilePath that records the items in the
+// given order. An SFV file starts with the line "; " followed by generator.
+CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &checkFilePath,
+                               const QVector<CheckFileItem> &items, const QString &generator);
+
+// The bytes of a check file: UTF-8 without a byte-order mark; a name that is
+// not UTF-8 on disk keeps its own bytes.
+QByteArray EncodeCheckFile(const QString &text);

@@ -1,0 +1,358 @@
+// 存成檢查檔: the last run's digests written as a check file that md5sum,
+// sha256sum and cksfv verify, and that Sumcrow verifies again; files without a
+// result left out and counted; the command offered only when there is
+// something to write; errors reported as 另存新檔 reports them.
+#include "AppFixture.h"
+#include "CheckFileWriter.h"
+#include "Crc32.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+const QString Title = QStringLiteral("存成檢查檔");
+
+QString Crc32Hex(const QByteArray &bytes)
+{
+    const uint32_t crc = Crc32Finish(Crc32Feed(Crc32Start(), bytes.constData(), size_t(bytes.size())));
+    return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString DigestOf(DigestKind kind, const QByteArray &bytes)
+{
+    switch (kind) {
+    case DigestKind::Md5: return Md5Hex(bytes);
+    case DigestKind::Crc32: return Crc32Hex(bytes);
+    case DigestKind::Sha256: return Sha256Hex(bytes);
+    }
+    return QString();
+}
+
+QAction *ModeItem(TForm1 &form, DigestKind kind)
+{
+    switch (kind) {
+    case DigestKind::Md5: return form.MMD5_Check;
+    case DigestKind::Crc32: return form.MSFV_Check;
+    case DigestKind::Sha256: return form.MSHA256_Check;
+    }
+    return nullptr;
+}
+
+// The peer that verifies a kind's check file, run in the check file's folder.
+QStringList PeerCommand(DigestKind kind, const QString &checkFileName)
+{
+    switch (kind) {
+    case DigestKind::Md5: return {QStringLiteral("md5sum"), QStringLiteral("-c"), QStringLiteral("--strict"), checkFileName};
+    case DigestKind::Crc32: return {QStringLiteral("cksfv"), QStringLiteral("-q"), QStringLiteral("-f"), checkFileName};
+    case DigestKind::Sha256: return {QStringLiteral("sha256sum"), QStringLiteral("-c"), QStringLiteral("--strict"), checkFileName};
+    }
+    return {};
+}
+
+// Runs the peer; empty when it verified every file, else what it said.
+QString PeerVerdict(DigestKind kind, const QString &checkFile)
+{
+    const QStringList command = PeerCommand(kind, QFileInfo(checkFile).fileName());
+    if (QStandardPaths::findExecutable(command.first()).isEmpty())
+        return command.first() + QStringLiteral(" is missing (scripts/setup.sh installs it)");
+    QProcess peer;
+    peer.setWorkingDirectory(QFileInfo(checkFile).absolutePath());
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(command.first(), command.mid(1));
+    if (!peer.waitForFinished(60000))
+        return command.first() + QStringLiteral(" did not finish");
+    if (peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0)
+        return QString();
+    return command.join(u' ') + QStringLiteral(": ") + QString::fromUtf8(peer.readAll());
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files of the round trip: a space, CJK, a '(' and a subfolder.
+const QStringList RoundTripNames = Names({"a b.txt", "中文檔案.txt", "x(1).txt", "sub/inner.txt"});
+
+} // namespace
+
+class CheckFileSaveTest : public QObject {
+    Q_OBJECT
+
+    // A run of the files in the given mode, then 存成檢查檔 answered with path.
+    static void RunAndSave(TForm1 &form, DigestKind kind, const QStringList &files, const QString &path)
+    {
+        ModeItem(form, kind)->trigger();
+        AppFixture::Drop(form, files);
+        form.CheckFileDialog.Answer = [path](CheckFileSaveDialog &dialog) {
+            dialog.FileName = path;
+            return true;
+        };
+        QVERIFY(form.MSaveCheckFile->isEnabled());
+        form.MSaveCheckFile->trigger();
+    }
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<DigestKind>("kind");
+        QTest::addColumn<QString>("checkFile"); // relative to the files' folder
+        for (const CheckFileFormat &format : CheckFileFormats()) {
+            const QString ext = format.extension.toString();
+            const QByteArray tag = format.name.toLatin1();
+            QTest::newRow((tag + " beside the files").constData()) << format.kind << QStringLiteral("sums") + ext;
+            QTest::newRow((tag + " in another folder").constData()) << format.kind << QStringLiteral("out/sums") + ext;
+        }
+    }
+
+    void roundTrip()
+    {
+        QFETCH(DigestKind, kind);
+        QFETCH(QString, checkFile);
+        AppFixture fx;
+        QStringList files;
+        QStringList contents;
+        for (const QString &name : RoundTripNames) {
+            contents << QStringLiteral("content of ") + name;
+            files << fx.Write(name, contents.last().toUtf8());
+        }
+        QDir().mkpath(fx.dir.filePath(QStringLiteral("out")));
+        const QString path = fx.dir.filePath(checkFile);
+        auto form = AppFixture::NewForm();
+        RunAndSave(*form, kind, files, path);
+        QCOMPARE(fx.boxes.size(), 0);
+
+        // The lines, exactly: UTF-8 without a byte-order mark, LF only.
+        const CheckFileFormat &format = *CheckFileFormatOf(kind);
+        const QString up = checkFile.startsWith(QStringLiteral("out/")) ? QStringLiteral("../") : QString();
+        QString expected;
+        if (format.lines == CheckLineForm::Sfv)
+            expected = QStringLiteral("; Sumcrow ") + QStringLiteral(SUMCROW_TEST_VERSION) + u'\n';
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString digest = DigestOf(kind, contents.at(i).toUtf8());
+            const QString name = up + RoundTripNames.at(i);
+            expected += format.lines == CheckLineForm::Sfv ? name + u' ' + digest
+                                                           : digest.toLower() + QStringLiteral("  ") + name;
+            expected += u'\n';
+        }
+        QCOMPARE(ReadAll(path), expected.toUtf8());
+
+        const QString peer = PeerVerdict(kind, path);
+        QVERIFY2(peer.isEmpty(), qPrintable(peer));
+
+        // Sumcrow verifies it too.
+        form->Result->clear();
+        AppFixture::Drop(*form, {path});
+        const QStringList lines = AppFixture::Lines(*form);
+        const bool matched = fx.boxes.size() == 1 && fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合");
+        QEXPECT_FAIL("MD5 beside the files", "waits for the md5sum-form reader of .md5 files", Abort);
+        QEXPECT_FAIL("MD5 in another folder", "waits for the md5sum-form reader of .md5 files", Abort);
+        QEXPECT_FAIL("SFV beside the files", "waits for the reader of SFV names with spaces", Abort);
+        QEXPECT_FAIL("SFV in another folder", "waits for the reader of SFV names with spaces", Abort);
+        QVERIFY2(matched, qPrintable(lines.join(u'\n')));
+    }
+
+    // Names with '\' or a line break: the escaped lines md5sum reads.
+    void escapedNamesVerifyWithThePeers_data()
+    {
+        QTest::addColumn<DigestKind>("kind");
+        QTest::newRow("MD5") << DigestKind::Md5;
+        QTest::newRow("SHA256") << DigestKind::Sha256;
+    }
+
+    void escapedNamesVerifyWithThePeers()
+    {
+        QFETCH(DigestKind, kind);
+        AppFixture fx;
+        const QStringList files = {fx.Write(QStringLiteral("back\\slash"), "1"),
+                                   fx.Write(QStringLiteral("line\nbreak"), "2"),
+                                   fx.Write(QStringLiteral("carriage\rreturn"), "3")};
+        const QString path = fx.dir.filePath(QStringLiteral("sums") + CheckFileFormatOf(kind)->extension.toString());
+        auto form = AppFixture::NewForm();
+        RunAndSave(*form, kind, files, path);
+        const QList<QByteArray> lines = ReadAll(path).split('\n');
+        QCOMPARE(lines.size(), 4);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(lines.at(i).startsWith('\\'), lines.at(i).constData());
+        const QString peer = PeerVerdict(kind, path);
+        QVERIFY2(peer.isEmpty(), qPrintable(peer));
+    }
+
+    void namesSfvCannotHoldAreLeftOutAndCounted()
+    {
+        AppFixture fx;
+        const QStringList files = {fx.Write(QStringLiteral("line\nbreak"), "1"), fx.Write(QStringLiteral("ok"), "2"),
+                                   fx.Write(QStringLiteral(";semicolon"), "3")};
+        const QString path = fx.dir.filePath(QStringLiteral("sums.sfv"));
+        auto form = AppFixture::NewForm();
+        RunAndSave(*form, DigestKind::Crc32, files, path);
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().caption, Title);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 1 個檔案的名稱含有換行，SFV 檢查檔無法記錄，未寫入檢查檔"));
+        const QString peer = PeerVerdict(DigestKind::Crc32, path);
+        QVERIFY2(peer.isEmpty(), qPrintable(peer));
+        QVERIFY(ReadAll(path).endsWith("\nok " + Crc32Hex("2").toLatin1() + "\n./;semicolon "
+                                       + Crc32Hex("3").toLatin1() + "\n"));
+    }
+
+    void filesWithoutResultAreLeftOutAndCounted()
+    {
+        AppFixture fx;
+        const QStringList files = {fx.dir.filePath(QStringLiteral("missing")), fx.Write(QStringLiteral("a"), "a"),
+                                   fx.dir.path(), fx.Write(QStringLiteral("b"), "b")};
+        const QString path = fx.dir.filePath(QStringLiteral("sums.md5"));
+        auto form = AppFixture::NewForm();
+        RunAndSave(*form, DigestKind::Md5, files, path);
+        QCOMPARE(ReadAll(path), (Md5Hex("a").toLower() + QStringLiteral("  a\n") + Md5Hex("b").toLower()
+                                 + QStringLiteral("  b\n")).toUtf8());
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().caption, Title);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 2 個檔案沒有算出結果，未寫入檢查檔"));
+        QCOMPARE(fx.boxes.first().icon, BoxIcon::Information);
+    }
+
+    // A verification's entries can be written again, in md5sum's form.
+    void aVerifiedSetIsWrittenAgainInTheOtherForm()
+    {
+        AppFixture fx;
+        fx.Write(QStringLiteral("d/a"), "a");
+        fx.Write(QStringLiteral("d/sub/b"), "b");
+        const QString old = fx.Write(QStringLiteral("d/old.md5"), "MD5 (a) = " + Md5Hex("a").toLatin1()
+                                                                      + "\nMD5 (sub/b) = " + Md5Hex("b").toLatin1() + "\n");
+        auto form = AppFixture::NewForm();
+        AppFixture::Drop(*form, {old});
+        QCOMPARE(fx.boxes.size(), 1); // the match
+        fx.boxes.clear();
+        const QString path = fx.dir.filePath(QStringLiteral("new.md5"));
+        form->CheckFileDialog.Answer = [path](CheckFileSaveDialog &dialog) {
+            dialog.FileName = path;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        QCOMPARE(ReadAll(path), (Md5Hex("a").toLower() + QStringLiteral("  d/a\n") + Md5Hex("b").toLower()
+                                 + QStringLiteral("  d/sub/b\n")).toUtf8());
+        QCOMPARE(fx.boxes.size(), 0);
+        const QString peer = PeerVerdict(DigestKind::Md5, path);
+        QVERIFY2(peer.isEmpty(), qPrintable(peer));
+    }
+
+    void theItemSitsAfterSaveAsAndIsOfferedOnlyWithADigest()
+    {
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        const QList<QAction *> items = form->Nothing->actions();
+        const qsizetype at = items.indexOf(form->MSaveAs);
+        QCOMPARE(items.value(at + 1), form->MSaveCheckFile);
+        QCOMPARE(form->MSaveCheckFile->text(), QStringLiteral("存成檢查檔(&K)..."));
+        QCOMPARE(form->MSaveCheckFile->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QCOMPARE(form->MSaveCheckFile->objectName(), QStringLiteral("MSaveCheckFile"));
+
+        QVERIFY(!form->MSaveCheckFile->isEnabled()); // before any run
+        bool offeredDuringRun = true;
+        QTimer::singleShot(0, form.get(), [&] { offeredDuringRun = form->MSaveCheckFile->isEnabled(); });
+        AppFixture::Drop(*form, {fx.Write(QStringLiteral("a"), QByteArray(64 * 1024, 'a'))});
+        QVERIFY(!offeredDuringRun);
+        QVERIFY(form->MSaveCheckFile->isEnabled());
+        AppFixture::Drop(*form, {fx.dir.filePath(QStringLiteral("missing"))});
+        QVERIFY(!form->MSaveCheckFile->isEnabled()); // the last run gave no digest
+
+        // Greyed, its command writes nothing, shortcut or not.
+        bool asked = false;
+        form->CheckFileDialog.Answer = [&asked](CheckFileSaveDialog &) { return asked = true; };
+        form->MSaveCheckFileClick();
+        QVERIFY(!asked);
+    }
+
+    void theDialogOpensOnTheFirstFilesFolderWithTheRunsKind()
+    {
+        AppFixture fx;
+        const QString first = fx.Write(QStringLiteral("first/a"), "a");
+        const QString second = fx.Write(QStringLiteral("second/b"), "b");
+        auto form = AppFixture::NewForm();
+        form->MSFV_Check->trigger();
+        AppFixture::Drop(*form, {first, second});
+        CheckFileSaveDialog seen;
+        form->CheckFileDialog.Answer = [&seen](CheckFileSaveDialog &dialog) {
+            seen = dialog;
+            return false;
+        };
+        form->MSaveCheckFile->trigger();
+        QCOMPARE(seen.Title, Title);
+        QCOMPARE(QDir(seen.InitialDir).canonicalPath(), QDir(fx.dir.filePath(QStringLiteral("first"))).canonicalPath());
+        QCOMPARE(seen.Kind, DigestKind::Crc32);
+        QVERIFY(seen.FileName.isEmpty());
+        QVERIFY(CheckFileSaveDialog::FilterText().startsWith(
+            QStringLiteral("MD5 檢查檔 (*.md5)|*.md5|SFV 檢查檔 (*.sfv)|*.sfv|SHA256 檢查檔 (*.sha256)|*.sha256")));
+        QCOMPARE(fx.boxes.size(), 0);
+        QVERIFY(QDir(fx.dir.path()).entryList({QStringLiteral("*.sfv")}, QDir::Files).isEmpty());
+    }
+
+    // The form goes by the name's extension, or by the filter chosen when the
+    // name has none of them; the digests of one kind make no other kind's file.
+    void theFormGoesByTheNameOrTheFilter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<DigestKind>("filter");
+        QTest::addColumn<QString>("refusal"); // empty when written
+        QTest::newRow("md5 name") << QStringLiteral("s.MD5") << DigestKind::Crc32 << QString();
+        QTest::newRow("other name, md5 filter") << QStringLiteral("s.txt") << DigestKind::Md5 << QString();
+        QTest::newRow("sfv name") << QStringLiteral("s.sfv") << DigestKind::Md5
+                                  << QStringLiteral("上次執行算出的是 MD5，無法存成 SFV 檢查檔");
+        QTest::newRow("other name, sha256 filter") << QStringLiteral("s.txt") << DigestKind::Sha256
+                                                   << QStringLiteral("上次執行算出的是 MD5，無法存成 SHA256 檢查檔");
+    }
+
+    void theFormGoesByTheNameOrTheFilter()
+    {
+        QFETCH(QString, name);
+        QFETCH(DigestKind, filter);
+        QFETCH(QString, refusal);
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("a"), "a");
+        auto form = AppFixture::NewForm();
+        AppFixture::Drop(*form, {a});
+        const QString path = fx.dir.filePath(name);
+        form->CheckFileDialog.Answer = [path, filter](CheckFileSaveDialog &dialog) {
+            dialog.FileName = path;
+            dialog.Kind = filter;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        if (refusal.isEmpty()) {
+            QCOMPARE(ReadAll(path), (Md5Hex("a").toLower() + QStringLiteral("  a\n")).toUtf8());
+            QCOMPARE(fx.boxes.size(), 0);
+        } else {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(fx.boxes.size(), 1);
+            QCOMPARE(fx.boxes.first().caption, Title);
+            QCOMPARE(fx.boxes.first().text, refusal);
+        }
+    }
+
+    void aFileThatCannotBeCreatedIsReportedAsSaveAsReportsIt()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("a"), "a");
+        auto form = AppFixture::NewForm();
+        AppFixture::Drop(*form, {a});
+        const QString path = fx.dir.filePath(QStringLiteral("no/such/folder/s.md5"));
+        form->CheckFileDialog.Answer = [path](CheckFileSaveDialog &dialog) {
+            dialog.FileName = path;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().caption, QStringLiteral("Sumcrow"));
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("Cannot create file %1").arg(path));
+        QCOMPARE(fx.boxes.first().icon, BoxIcon::Critical);
+        QVERIFY(form->MSaveCheckFile->isEnabled()); // and the program goes on
+    }
+};
+
+QTEST_MAIN(CheckFileSaveTest)
+#include "checkfile_save_test.moc"

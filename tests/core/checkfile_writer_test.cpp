@@ -1,0 +1,111 @@
+// The lines of written check files: md5sum's form with its escapes, SFV lines
+// that readers split at the last space, names relative to the check file.
+#include "CheckFileWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
+
+const QString Md5 = QStringLiteral("D41D8CD98F00B204E9800998ECF8427E");
+
+struct LineCase {
+    const char *name;
+    const char *expected;
+};
+
+class DigestFirstLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(DigestFirstLineTest, WritesMd5sumsForm)
+{
+    EXPECT_EQ(DigestFirstLine(Md5, Q(GetParam().name)), Q(GetParam().expected));
+}
+
+// The escaped lines are those md5sum 9 writes for such names.
+INSTANTIATE_TEST_SUITE_P(
+    Names, DigestFirstLineTest,
+    testing::Values(LineCase{"a b.txt", "d41d8cd98f00b204e9800998ecf8427e  a b.txt"},
+                    LineCase{"中文(1).txt", "d41d8cd98f00b204e9800998ecf8427e  中文(1).txt"},
+                    LineCase{"sub/x", "d41d8cd98f00b204e9800998ecf8427e  sub/x"},
+                    LineCase{" lead*", "d41d8cd98f00b204e9800998ecf8427e   lead*"},
+                    LineCase{"a\\b", "\\d41d8cd98f00b204e9800998ecf8427e  a\\\\b"},
+                    LineCase{"n\nl", "\\d41d8cd98f00b204e9800998ecf8427e  n\\nl"},
+                    LineCase{"c\rr\\", "\\d41d8cd98f00b204e9800998ecf8427e  c\\rr\\\\"}));
+
+class SfvLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(SfvLineTest, WritesNameSpaceCrc)
+{
+    EXPECT_EQ(SfvLine(Q(GetParam().name), QStringLiteral("0a1b2c3d")), Q(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SfvLineTest,
+                         testing::Values(LineCase{"a b.txt", "a b.txt 0A1B2C3D"},
+                                         LineCase{"../中文.txt", "../中文.txt 0A1B2C3D"},
+                                         LineCase{";not a comment", "./;not a comment 0A1B2C3D"},
+                                         LineCase{" lead", "./ lead 0A1B2C3D"},
+                                         LineCase{"a\\b", "a\\b 0A1B2C3D"}));
+
+struct RelativeCase {
+    const char *checkFile;
+    const char *file;
+    const char *expected;
+};
+
+class EntryNameTest : public testing::TestWithParam<RelativeCase> {};
+
+TEST_P(EntryNameTest, IsRelativeToTheCheckFilesFolder)
+{
+    EXPECT_EQ(CheckFileEntryName(Q(GetParam().checkFile), Q(GetParam().file)), Q(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EntryNameTest,
+    testing::Values(RelativeCase{"/d/sums.md5", "/d/a b.txt", "a b.txt"},
+                    RelativeCase{"/d/sums.md5", "/d/sub/deep/x", "sub/deep/x"},
+                    RelativeCase{"/d/out/sums.md5", "/d/x", "../x"},
+                    RelativeCase{"/d/out/more/sums.md5", "/d/sub/x", "../../sub/x"},
+                    RelativeCase{"/d/sums.md5", "/d/./sub/../x", "x"},
+                    RelativeCase{"/d/sums.md5", "/e/x", "../e/x"}));
+
+TEST(CheckFileFormat, EachKindIsOneRowFoundByItsExtensionInAnyCase)
+{
+    for (const CheckFileFormat &format : CheckFileFormats()) {
+        EXPECT_EQ(CheckFileFormatOf(format.kind), &format);
+        EXPECT_EQ(CheckFileFormatOfName(QStringLiteral("/d/SUMS") + format.extension.toString().toUpper()),
+                  &format);
+    }
+    EXPECT_EQ(CheckFileFormatOfName(QStringLiteral("/d/sums.txt")), nullptr);
+    EXPECT_EQ(CheckFileFormatOfName(QStringLiteral("/d.md5/sums")), nullptr);
+    EXPECT_EQ(CheckFileFormatOf(DigestKind::Crc32)->lines, CheckLineForm::Sfv);
+}
+
+TEST(ComposeCheckFile, Md5sumFormHasOneLfLineAFileInTheOrderGiven)
+{
+    const QVector<CheckFileItem> items = {{QStringLiteral("/d/b"), Md5}, {QStringLiteral("/d/a\nb"), Md5}};
+    const CheckFileText file = ComposeCheckFile(*CheckFileFormatOf(DigestKind::Md5), QStringLiteral("/d/s.md5"),
+                                                items, QStringLiteral("Sumcrow 1.0.0"));
+    EXPECT_EQ(file.text, QStringLiteral("d41d8cd98f00b204e9800998ecf8427e  b\n"
+                                        "\\d41d8cd98f00b204e9800998ecf8427e  a\\nb\n"));
+    EXPECT_EQ(file.unwritable, 0);
+}
+
+TEST(ComposeCheckFile, SfvStartsWithTheGeneratorAndLeavesOutNamesWithLineBreaks)
+{
+    const QVector<CheckFileItem> items = {{QStringLiteral("/d/a\nb"), QStringLiteral("0000ABCD")},
+                                          {QStringLiteral("/d/x y"), QStringLiteral("0000abcd")},
+                                          {QStringLiteral("/d/c\rd"), QStringLiteral("0000ABCD")}};
+    const CheckFileText file = ComposeCheckFile(*CheckFileFormatOf(DigestKind::Crc32), QStringLiteral("/d/s.sfv"),
+                                                items, QStringLiteral("Sumcrow 1.0.0"));
+    EXPECT_EQ(file.text, QStringLiteral("; Sumcrow 1.0.0\nx y 0000ABCD\n"));
+    EXPECT_EQ(file.unwritable, 2);
+}
+
+TEST(EncodeCheckFile, IsUtf8WithoutAByteOrderMark)
+{
+    EXPECT_EQ(EncodeCheckFile(Q("中 x\n")), QByteArray("\xE4\xB8\xAD x\n"));
+    EXPECT_EQ(EncodeCheckFile(QString()), QByteArray());
+}
+
+} // namespace
