@@ -42,43 +42,84 @@ static CheckEntry ParseMd5Line(const QString &line)
     return {name, line.mid(close + 4)};
 }
 
-static bool IsHexDigit(QChar c)
+// The program's own reading of .sfv and .md5 lines, with the forms other
+// tools write behind it for lines whose digest it could never match.
+static CheckEntry ReadSfvOrSpacedName(const QString &line)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    CheckEntry entry = ParseSfvLine(line);
+    if (!IsHexOfLength(entry.Digest, DigestHexDigits(DigestKind::Crc32))) {
+        if (const std::optional<CheckEntry> spaced = ReadSfvLine(line))
+            entry = *spaced;
+    }
+    return entry;
 }
 
-static const QString Sha256Tag = QStringLiteral("SHA256 (");
-static const QString Sha256Gap = QStringLiteral(") = ");
-constexpr qsizetype Sha256Digits = 64;
-
-static CheckEntry ParseSha256Line(const QString &line)
+static CheckEntry ReadMd5OrDigestFirst(const QString &line)
 {
-    if (line.startsWith(Sha256Tag)) {
-        const qsizetype gap = line.lastIndexOf(Sha256Gap);
-        if (gap >= Sha256Tag.size())
-            return {line.mid(Sha256Tag.size(), gap - Sha256Tag.size()), line.mid(gap + Sha256Gap.size())};
+    const CheckEntry entry = ParseMd5Line(line);
+    if (!IsHexOfLength(entry.Digest, DigestHexDigits(DigestKind::Md5))) {
+        const std::optional<CheckEntry> digestFirst = ReadDigestFirstLine(line);
+        if (digestFirst && digestFirst->Kind == DigestKind::Md5)
+            return *digestFirst;
     }
-    // sha256sum: the digest, then "  " (text mode) or " *" (binary mode).
-    bool digestFirst = line.size() > Sha256Digits + 2 && line.at(Sha256Digits) == u' '
-                       && (line.at(Sha256Digits + 1) == u' ' || line.at(Sha256Digits + 1) == u'*');
-    for (qsizetype i = 0; digestFirst && i < Sha256Digits; ++i)
-        digestFirst = IsHexDigit(line.at(i));
-    if (digestFirst)
-        return {line.mid(Sha256Digits + 2), line.left(Sha256Digits)};
+    return entry;
+}
+
+// .sha256, .sha1 and .sha512: the tagged form of the file's checksum, then
+// the digest-first form with a digest of its length.
+static CheckEntry ReadShaLine(DigestKind kind, const QString &line)
+{
+    for (const LineForm form : {ReadTaggedLine, ReadDigestFirstLine}) {
+        const std::optional<CheckEntry> entry = form(line);
+        if (entry && entry->Kind == kind)
+            return *entry;
+    }
     return {QString(), line};
 }
 
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
 {
+    CheckEntry entry;
     switch (kind) {
     case CheckKind::Sfv:
-        return ParseSfvLine(line);
-    case CheckKind::Md5:
-        return ParseMd5Line(line);
-    case CheckKind::Sha256:
+        entry = ReadSfvOrSpacedName(line);
         break;
+    case CheckKind::Md5:
+        entry = ReadMd5OrDigestFirst(line);
+        break;
+    case CheckKind::Sha256:
+    case CheckKind::Sha1:
+    case CheckKind::Sha512:
+        entry = ReadShaLine(DigestKindOf(kind), line);
+        break;
+    case CheckKind::AnyForm: {
+        const QVector<CheckEntry> read = ReadAnyFormLines({line});
+        return read.isEmpty() ? CheckEntry{QString(), line} : read.first();
     }
-    return ParseSha256Line(line);
+    }
+    entry.Kind = DigestKindOf(kind);
+    return entry;
+}
+
+QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines)
+{
+    if (kind == CheckKind::AnyForm)
+        return ReadAnyFormLines(lines);
+    QVector<CheckEntry> entries;
+    for (const QString &line : RemoveCommentAndBlankLines(lines))
+        entries.append(ParseCheckLine(kind, line));
+    return entries;
+}
+
+std::optional<DigestKind> SharedKind(const QVector<CheckEntry> &entries)
+{
+    if (entries.isEmpty())
+        return std::nullopt;
+    for (const CheckEntry &entry : entries) {
+        if (entry.Kind != entries.first().Kind)
+            return std::nullopt;
+    }
+    return entries.first().Kind;
 }
 
 // Simple case mapping one character at a time, so that the lengths of the
@@ -91,20 +132,10 @@ static QString UpperLetters(const QString &text)
     return upper;
 }
 
-static bool IsHexDigest(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!IsHexDigit(c))
-            return false;
-    }
-    return true;
-}
-
 bool DigestsMatch(const QString &computed, const QString &expected)
 {
-    return IsHexDigest(computed) && UpperLetters(computed) == UpperLetters(expected);
+    return !computed.isEmpty() && IsHexOfLength(computed, computed.size())
+        && UpperLetters(computed) == UpperLetters(expected);
 }
 
 DigestKind DigestKindOf(CheckKind kind)
@@ -113,6 +144,9 @@ DigestKind DigestKindOf(CheckKind kind)
     case CheckKind::Sfv: return DigestKind::Crc32;
     case CheckKind::Md5: return DigestKind::Md5;
     case CheckKind::Sha256: return DigestKind::Sha256;
+    case CheckKind::Sha1: return DigestKind::Sha1;
+    case CheckKind::Sha512: return DigestKind::Sha512;
+    case CheckKind::AnyForm: break;
     }
     return DigestKind::Md5;
 }
@@ -129,6 +163,13 @@ QString EntryPath(const QString &checkFilePath, const QString &name)
     QString relative = name;
     relative.replace(u'\\', QDir::separator());
     return ExtractFilePath(checkFilePath) + relative;
+}
+
+QString EntryPath(const QString &checkFilePath, const CheckEntry &entry)
+{
+    if (entry.BackslashSeparates)
+        return EntryPath(checkFilePath, entry.Name);
+    return ExtractFilePath(checkFilePath) + entry.Name;
 }
 
 QString Big5EntryPath(const QString &checkFilePath, const QString &name)
@@ -165,5 +206,9 @@ std::optional<CheckKind> CheckFileKind(const QStringList &selection)
         return CheckKind::Md5;
     if (ext == u".sha256")
         return CheckKind::Sha256;
+    if (ext == u".sha1")
+        return CheckKind::Sha1;
+    if (ext == u".sha512")
+        return CheckKind::Sha512;
     return std::nullopt;
 }

@@ -1,8 +1,9 @@
-// The .sfv, .md5 and .sha256 check files: which selection is one, how an entry
-// line splits into a name and a digest, where the named file lies, and how the
-// digest is read back from the line that the digest job wrote.
+// The .sfv, .md5, .sha256, .sha1 and .sha512 check files, and check files of
+// any name: which selection is one, how an entry line splits into a name and
+// a digest, where the named file lies, and how an entry is judged.
 #pragma once
 
+#include "CheckLineForms.h"
 #include "FileDigestJob.h"
 
 #include <QString>
@@ -10,31 +11,44 @@
 
 #include <optional>
 
-enum class CheckKind { Sfv, Md5, Sha256 };
+// A check file known by its extension, or one of any name (AnyForm), whose
+// lines may each be in another form and record another checksum.
+enum class CheckKind { Sfv, Md5, Sha256, Sha1, Sha512, AnyForm };
 
-// The checksum that a kind of check file records.
+// The checksum that a kind of check file records; MD5 for AnyForm, whose
+// entries each say their own.
 DigestKind DigestKindOf(CheckKind kind);
-
-struct CheckEntry {
-    QString Name;
-    QString Digest;
-};
 
 // The lines that are entries: every line but the empty ones and those whose
 // first character is ';'. A line of spaces is an entry.
 QStringList RemoveCommentAndBlankLines(const QStringList &lines);
 
-// Splits an entry line by character positions, without trimming.
+// Splits an entry line of a check file known by its extension, without
+// trimming. The entry's Kind is the file's checksum.
 // .sfv: NAME before the first space, CRC after it; no space: the whole line is
 // the CRC and NAME is empty.
 // .md5: "MD5 (" NAME ") = " DIGEST: NAME between the first '(' and the first
 // ')', DIGEST after the three characters that follow the ')'.
-// .sha256: either the form the SHA-256 job writes, "SHA256 (" NAME ") = "
-// DIGEST, with NAME up to the last ") = ", or the sha256sum form: 64
-// hexadecimal digits, a space, a space or '*', and NAME to the end of the
-// line (spaces and parentheses included). A line in neither form has an empty
-// NAME and the whole line as its DIGEST.
+// A line keeps that reading whenever its digest could match, that is when it
+// is 8 (.sfv) or 32 (.md5) hexadecimal digits. Otherwise a .sfv line that
+// ends in a space and 8 hexadecimal digits has its NAME up to that last space
+// (names with spaces), and a .md5 line in md5sum's form, plain or escaped,
+// is read in that form (CheckLineForms.h). A line in neither keeps the first
+// reading, and fails.
+// .sha256, .sha1, .sha512: the tagged form the job writes, "SHA256 (" NAME
+// ") = " DIGEST, with NAME up to the last ") = ", or the digest-first form
+// with a digest of the file's checksum, each plain or escaped. A line in
+// neither has an empty NAME and the whole line as its DIGEST.
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
+
+// The entries of a check file's lines. A file known by its extension: every
+// line but the comment and blank ones, split by ParseCheckLine. AnyForm: the
+// lines in any of the forms of CheckLineForms.h, the others skipped.
+QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines);
+
+// The checksum that all the entries share; nothing when they are of several,
+// or there are none.
+std::optional<DigestKind> SharedKind(const QVector<CheckEntry> &entries);
 
 // Whether a computed digest is one (hexadecimal digits only) and equals the
 // recorded one once their letters are upper-cased.
@@ -55,6 +69,8 @@ Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected);
 // The path of an entry's file: the check file's folder followed by NAME, with
 // every '\' of NAME taken as a folder separator.
 QString EntryPath(const QString &checkFilePath, const QString &name);
+// The same for an entry, whose '\' are separators only when the entry says so.
+QString EntryPath(const QString &checkFilePath, const CheckEntry &entry);
 
 // The path of an entry's file by the bytes NAME has in a check file that was
 // read as Big5: the check file's folder followed by those bytes, for a file
@@ -64,5 +80,6 @@ QString EntryPath(const QString &checkFilePath, const QString &name);
 QString Big5EntryPath(const QString &checkFilePath, const QString &name);
 
 // The kind of check file that a selection is: exactly one path whose
-// extension is ".sfv", ".md5" or ".sha256" in any letter case.
+// extension is ".sfv", ".md5", ".sha256", ".sha1" or ".sha512" in any letter
+// case.
 std::optional<CheckKind> CheckFileKind(const QStringList &selection);

@@ -46,7 +46,7 @@ bool TOpenDialog::Execute(QWidget *parent)
         return Answer(*this);
     QFileDialog dialog(parent);
     SetUpFileDialog(dialog, Title, InitialDir, Filter, FilterIndex);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setFileMode(MultipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);

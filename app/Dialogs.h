@@ -31,9 +31,10 @@ public:
     QString Title;
     QString FileName;  // after Execute: the first chosen file
     QStringList Files; // after Execute: every chosen file, full paths
+    bool MultipleFiles = true; // false: one file may be chosen
     std::function<bool(TOpenDialog &)> Answer;
 
-    // Shows the dialog (several files may be chosen); false when cancelled.
+    // Shows the dialog; false when cancelled.
     bool Execute(QWidget *parent);
 };
 

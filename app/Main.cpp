@@ -75,6 +75,7 @@ void TForm1::BuildMenus()
     Nothing = MainMenu1->addMenu(QStringLiteral("按一下(&P)"));
     MNew = AddItem(Nothing, QStringLiteral("選擇檔案(&N)..."), 9, QKeySequence(Qt::CTRL | Qt::Key_N));
     MChooseFolder = AddItem(Nothing, QStringLiteral("選擇資料夾(&D)..."), 5, QKeySequence(Qt::CTRL | Qt::Key_O));
+    MVerify = AddItem(Nothing, QStringLiteral("驗證檢查檔(&V)..."), 16, QKeySequence(Qt::CTRL | Qt::Key_R));
     Nothing->addSeparator();
     MSaveAs = AddItem(Nothing, QStringLiteral("另存新檔(&S)..."), 6, QKeySequence(Qt::CTRL | Qt::Key_S));
     MSaveCheckFile = AddItem(Nothing, QStringLiteral("存成檢查檔(&K)..."), 6,
@@ -97,6 +98,8 @@ void TForm1::BuildMenus()
     MMD5_Check = AddItem(MOption, QStringLiteral("MD5檢查"), 11);
     MSFV_Check = AddItem(MOption, QStringLiteral("SFV檢查"), 10);
     MSHA256_Check = AddItem(MOption, QStringLiteral("SHA256檢查"), 13);
+    MSHA1_Check = AddItem(MOption, QStringLiteral("SHA1檢查"), 14);
+    MSHA512_Check = AddItem(MOption, QStringLiteral("SHA512檢查"), 15);
     MOption->addSeparator();
     MFonts = AddItem(MOption, QStringLiteral("字型設定..."), 3, QKeySequence(Qt::CTRL | Qt::Key_F));
 
@@ -106,26 +109,26 @@ void TForm1::BuildMenus()
     MStop = MainMenu1->addAction(QStringLiteral("暫停(&S).."));
     MStop->setVisible(false);
 
-    for (QAction *item : {MClearScreen, MShowPath, MMD5_Check, MSFV_Check, MSHA256_Check})
+    for (QAction *item : {MClearScreen, MShowPath, MMD5_Check, MSFV_Check, MSHA256_Check, MSHA1_Check, MSHA512_Check})
         item->setCheckable(true);
     MClearScreen->setChecked(false);
     MShowPath->setChecked(true);
-    MMD5_Check->setChecked(true);
-    MSFV_Check->setChecked(false);
-    MSHA256_Check->setChecked(false);
+    SetMode(MMD5_Check);
 
     Nothing->setObjectName(QStringLiteral("Nothing"));
     MOption->setObjectName(QStringLiteral("MOption"));
     const std::pair<QAction *, const char *> names[] = {
-        {MNew, "MNew"}, {MSaveAs, "MSaveAs"}, {Mexit, "Mexit"}, {MClearScreen, "MClearScreen"},
+        {MNew, "MNew"}, {MVerify, "MVerify"}, {MSaveAs, "MSaveAs"}, {Mexit, "Mexit"}, {MClearScreen, "MClearScreen"},
         {MClearNow, "MClearNow"}, {MShowPath, "MShowPath"}, {MMD5_Check, "MMD5_Check"},
-        {MSFV_Check, "MSFV_Check"}, {MSHA256_Check, "MSHA256_Check"}, {MFonts, "MFonts"},
+        {MSFV_Check, "MSFV_Check"}, {MSHA256_Check, "MSHA256_Check"}, {MSHA1_Check, "MSHA1_Check"},
+        {MSHA512_Check, "MSHA512_Check"}, {MFonts, "MFonts"},
         {Mabout, "Mabout"}, {MStop, "MStop"}, {MChooseFolder, "MChooseFolder"},
         {MSaveCheckFile, "MSaveCheckFile"}};
     for (const auto &[action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 
     connect(MNew, &QAction::triggered, this, &TForm1::MNewClick);
+    connect(MVerify, &QAction::triggered, this, &TForm1::MVerifyClick);
     connect(MSaveAs, &QAction::triggered, this, &TForm1::MSaveAsClick);
     connect(MChooseFolder, &QAction::triggered, this, &TForm1::MChooseFolderClick);
     connect(MSaveCheckFile, &QAction::triggered, this, &TForm1::MSaveCheckFileClick);
@@ -136,6 +139,8 @@ void TForm1::BuildMenus()
     connect(MMD5_Check, &QAction::triggered, this, &TForm1::MMD5_CheckClick);
     connect(MSFV_Check, &QAction::triggered, this, &TForm1::MSFV_CheckClick);
     connect(MSHA256_Check, &QAction::triggered, this, &TForm1::MSHA256_CheckClick);
+    connect(MSHA1_Check, &QAction::triggered, this, &TForm1::MSHA1_CheckClick);
+    connect(MSHA512_Check, &QAction::triggered, this, &TForm1::MSHA512_CheckClick);
     connect(MFonts, &QAction::triggered, this, &TForm1::MFontsClick);
     connect(Mabout, &QAction::triggered, this, &TForm1::MaboutClick);
     connect(MStop, &QAction::triggered, this, &TForm1::MStopClick);

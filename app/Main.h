@@ -39,6 +39,7 @@ public:
     // Components, in the order the window declares them.
     QMenuBar *MainMenu1 = nullptr;
     TOpenDialog OpenDialog1;
+    TOpenDialog CheckFileOpenDialog; // 選取檢查檔: one check file of any name, to verify
     TSaveDialog SaveDialog1;
     TFontDialog FontDialog1;
     CheckFileSaveDialog CheckFileDialog; // 存成檢查檔
@@ -50,6 +51,7 @@ public:
     QAction *MStop = nullptr;
     QAction *MNew = nullptr;
     QAction *MChooseFolder = nullptr; // 選擇資料夾, after MNew
+    QAction *MVerify = nullptr; // 驗證檢查檔(&V)...
     QAction *MSaveAs = nullptr;
     QAction *MSaveCheckFile = nullptr; // 存成檢查檔, after MSaveAs
     QAction *Mexit = nullptr;
@@ -64,6 +66,8 @@ public:
     QAction *MMD5_Check = nullptr;
     QAction *MSFV_Check = nullptr;
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
+    QAction *MSHA1_Check = nullptr;
+    QAction *MSHA512_Check = nullptr;
     QAction *MShowPath = nullptr;
     QAction *MCompareKnown = nullptr; // 比對已知值: compare with a digest at hand
     KnownDigestDialog CompareDialog;  // its dialog
@@ -108,6 +112,11 @@ public slots:
     void FileDrop1Drop();
     // A run over the given files, started the way a drop starts one.
     void RunDroppedFiles(const QStringList &files);
+    void MVerifyClick();
+    void ChooseCheckFileAndVerify();
+    // A run that verifies one check file of any name, whatever its
+    // extension, each line in whichever form it has (驗證檢查檔, --check).
+    void VerifyAnyCheckFile(const QString &path);
     void MSaveAsClick();
     void MSaveCheckFileClick();
     void MChooseFolderClick();
@@ -121,6 +130,8 @@ public slots:
     void MMD5_CheckClick();
     void MSFV_CheckClick();
     void MSHA256_CheckClick();
+    void MSHA1_CheckClick();
+    void MSHA512_CheckClick();
     void MFontsClick();
     void MCompareKnownClick();
     void MStopClick();
@@ -166,7 +177,7 @@ private:
     void StatusBar1DrawPanel(const QRect &rect);
     void SetRunFrame(bool run);
     void VerifyCheckFile(const QString &path, CheckKind kind);
-    // Checks the mode item of one kind and unchecks the other two.
+    // Checks the mode item of one kind and unchecks the others.
     void SetMode(QAction *mode);
     QAction *ModeAction(DigestKind kind) const;
     DigestKind CheckedKind() const;

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <iterator>
+
 void TForm1::MSaveAsClick()
 {
     GuardHandler([this] {
@@ -60,19 +62,17 @@ void TForm1::MShowPathClick()
     ToggleOption(ShowPath, MShowPath, QStringLiteral("ResultShowPath"));
 }
 
+// The mode items in the order of DigestKinds(), the menu's order.
 QAction *TForm1::ModeAction(DigestKind kind) const
 {
-    switch (kind) {
-    case DigestKind::Md5: return MMD5_Check;
-    case DigestKind::Crc32: return MSFV_Check;
-    case DigestKind::Sha256: return MSHA256_Check;
-    }
-    return MMD5_Check;
+    QAction *const items[] = {MMD5_Check, MSFV_Check, MSHA256_Check, MSHA1_Check, MSHA512_Check};
+    const qsizetype at = DigestKinds().indexOf(kind);
+    return at >= 0 && at < qsizetype(std::size(items)) ? items[at] : MMD5_Check;
 }
 
 DigestKind TForm1::CheckedKind() const
 {
-    for (const DigestKind kind : {DigestKind::Crc32, DigestKind::Sha256}) {
+    for (const DigestKind kind : DigestKinds()) {
         if (ModeAction(kind)->isChecked())
             return kind;
     }
@@ -81,8 +81,8 @@ DigestKind TForm1::CheckedKind() const
 
 void TForm1::SetMode(QAction *mode)
 {
-    for (QAction *item : {MMD5_Check, MSFV_Check, MSHA256_Check})
-        item->setChecked(item == mode);
+    for (const DigestKind kind : DigestKinds())
+        ModeAction(kind)->setChecked(ModeAction(kind) == mode);
 }
 
 void TForm1::MMD5_CheckClick()
@@ -98,6 +98,16 @@ void TForm1::MSFV_CheckClick()
 void TForm1::MSHA256_CheckClick()
 {
     SetMode(MSHA256_Check);
+}
+
+void TForm1::MSHA1_CheckClick()
+{
+    SetMode(MSHA1_Check);
+}
+
+void TForm1::MSHA512_CheckClick()
+{
+    SetMode(MSHA512_Check);
 }
 
 void TForm1::MFontsClick()

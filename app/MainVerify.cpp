@@ -1,5 +1,6 @@
 // Verifying a check file: every file it lists is digested, and the digest its
-// job computed is compared with the recorded one.
+// job computed is compared with the recorded one. A check file of any name is
+// chosen in its own open dialog (驗證檢查檔) or named on the command line.
 #include "Main.h"
 
 #include "CheckFile.h"
@@ -7,10 +8,14 @@
 #include "FileNameBytes.h"
 #include "MessageBoxes.h"
 #include "OpenFile.h"
+#include "PathParts.h"
 #include "ResultText.h"
+#include "RunFrame.h"
+#include "SettingsStore.h"
 #include "VerdictMarks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -36,13 +41,61 @@ QStringList LoadCheckFile(const QString &path, bool &readAsBig5)
 
 } // namespace
 
+void TForm1::MVerifyClick()
+{
+    GuardHandler([this] { ChooseCheckFileAndVerify(); });
+}
+
+void TForm1::ChooseCheckFileAndVerify()
+{
+    if (running)
+        return;
+    SettingsStore store;
+    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
+    PrepareRun();
+    CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*SUMS;*CHECKSUM*|"
+                                            "所有檔案(*.*)|*.*");
+    CheckFileOpenDialog.FilterIndex = 1;
+    CheckFileOpenDialog.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+    CheckFileOpenDialog.Title = QStringLiteral("選取檢查檔");
+    CheckFileOpenDialog.FileName.clear();
+    CheckFileOpenDialog.MultipleFiles = false;
+    if (!CheckFileOpenDialog.Execute(this))
+        return;
+    const QString path = CheckFileOpenDialog.FileName;
+    store.WriteString(QString(), QStringLiteral("LastDir"), ExtractFilePath(path));
+    VerifyAnyCheckFile(path);
+}
+
+void TForm1::VerifyAnyCheckFile(const QString &path)
+{
+    GuardHandler([this, &path] {
+        if (running)
+            return;
+        PrepareRun();
+        SetCaptionFor(path);
+        {
+            RunFrame frame([this](bool run) { SetRunFrame(run); });
+            lastRun.clear();
+            VerifyCheckFile(path, CheckKind::AnyForm);
+        }
+        QApplication::beep();
+    });
+}
+
 void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
 {
-    const DigestKind digest = DigestKindOf(kind);
-    SetMode(ModeAction(digest));
-
+    // A file known by its extension sets its mode before it is read; one of
+    // any name once its entries are known, to their checksum when they all
+    // share one.
+    if (kind != CheckKind::AnyForm)
+        SetMode(ModeAction(DigestKindOf(kind)));
     bool readAsBig5 = false;
-    const QStringList entries = RemoveCommentAndBlankLines(LoadCheckFile(path, readAsBig5));
+    const QVector<CheckEntry> entries = ReadCheckEntries(kind, LoadCheckFile(path, readAsBig5));
+    if (kind == CheckKind::AnyForm) {
+        if (const std::optional<DigestKind> shared = SharedKind(entries))
+            SetMode(ModeAction(*shared));
+    }
 
     // Each entry is judged by what its job computed, never by reading its
     // line back: a folder or name holding ')' or a line break would misread.
@@ -56,14 +109,15 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     QVector<Judged> judged;
     judged.reserve(entries.size());
     const auto forgetFallback = qScopeGuard([this] { entryFallback = {}; });
-    for (const QString &line : entries) {
-        const CheckEntry entry = ParseCheckLine(kind, line);
+    for (const CheckEntry &entry : entries) {
         const int first = NextResultLine();
         // A file named in Big5 that was never converted to UTF-8 is found by
-        // the name's bytes as they stand in the check file.
-        const QString entryPath = EntryPath(path, entry.Name);
-        entryFallback = {entryPath, readAsBig5 ? Big5EntryPath(path, entry.Name) : QString()};
-        const JobOutcome outcome = DigestOne(digest, entryPath);
+        // the name's bytes as they stand in the check file; not an escaped
+        // name whose backslash is a character of it.
+        const QString entryPath = EntryPath(path, entry);
+        const bool big5Fallback = readAsBig5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
+        entryFallback = {entryPath, big5Fallback ? Big5EntryPath(path, entry.Name) : QString()};
+        const JobOutcome outcome = DigestOne(entry.Kind, entryPath);
         judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
         if (CloseRequested) {
             close();

@@ -116,6 +116,17 @@ void Draw(QPainter &p, int index)
     case 13: // SHA-256 mode
         Letters(p, QStringLiteral("256"), QColor(30, 70, 170), 7);
         break;
+    case 14: // SHA-1 mode
+        Letters(p, QStringLiteral("1"), QColor(30, 70, 170), 12);
+        break;
+    case 15: // SHA-512 mode
+        Letters(p, QStringLiteral("512"), QColor(110, 40, 150), 7);
+        break;
+    case 16: // verify a check file: a page with a tick
+        Page(p);
+        p.setPen(QPen(QColor(20, 130, 60), 2));
+        p.drawPolyline(QPolygon({QPoint(5, 8), QPoint(7, 11), QPoint(11, 4)}));
+        break;
     case 12: // show paths: a folder tree
         p.setPen(QColor(60, 60, 60));
         p.drawLine(3, 3, 3, 13);

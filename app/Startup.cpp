@@ -2,7 +2,8 @@
 // the event loop. Files named on the command line (as a desktop's "Open with"
 // passes them) are run as if they had been dropped on the shown window.
 // `--help` and `--version` are answered on standard output before anything of
-// the window system is touched, so they work without a display.
+// the window system is touched, so they work without a display. `--check
+// FILE` verifies one check file of any name, as 驗證檢查檔 does.
 #include "FileNameBytes.h"
 #include "Main.h"
 #include "MessageBoxes.h"
@@ -28,25 +29,32 @@ namespace {
 
 const char UsageText[] =
     "Usage: sumcrow [QT-OPTION...] [FILE...]\n"
+    "       sumcrow [QT-OPTION...] --check FILE\n"
     "       sumcrow [QT-OPTION...] --recursive PATH...\n"
     "\n"
-    "Computes the MD5 digest, the CRC-32 or the SHA-256 digest of files and\n"
-    "verifies .md5, .sfv and .sha256 check files, in a window. The FILEs named\n"
-    "here are digested once the window is shown, in the order given, as if they\n"
-    "had been dropped on it, with the checksum chosen in the window's settings\n"
-    "menu (MD5 at start). A lone FILE whose name ends in .md5, .sfv or .sha256, in\n"
-    "any letter case, is a check file: every file it lists is digested and\n"
-    "compared with the checksum it records.\n"
+    "Computes the MD5 digest, the CRC-32 or the SHA-256, SHA-1 or SHA-512 digest\n"
+    "of files and verifies check files, in a window. The FILEs named here are\n"
+    "digested once the window is shown, in the order given, as if they had been\n"
+    "dropped on it, with the checksum chosen in the window's settings menu (MD5\n"
+    "at start). A lone FILE whose name ends in .md5, .sfv, .sha256, .sha1 or\n"
+    ".sha512, in any letter case, is a check file: every file it lists is\n"
+    "digested and compared with the checksum it records.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "      --recursive\n"
-    "                 digest every file in the folders among the PATHs, depth\n"
-    "                 first: a folder's files in name order, then its\n"
-    "                 subfolders in name order; links to folders are not\n"
-    "                 followed. The other PATHs are digested in place, in the\n"
-    "                 order given.\n"
-    "      --version  show the program's name and version and exit\n"
+    "      --check FILE  verify FILE as a check file, whatever its name\n"
+    "                    (SHA256SUMS, MD5SUMS, *-CHECKSUM, checksums.txt...):\n"
+    "                    each line is read as \"ALGO (NAME) = DIGEST\" (ALGO one\n"
+    "                    of MD5, SHA1, SHA256, SHA512), as md5sum and its\n"
+    "                    kin write it (\"DIGEST  NAME\", the checksum told by the\n"
+    "                    digest's length) or as \"NAME CRC\" (SFV); other lines,\n"
+    "                    such as comments and a PGP signature, are skipped\n"
+    "  -h, --help        show this help and exit\n"
+    "      --recursive   digest every file in the folders among the PATHs, depth\n"
+    "                    first: a folder's files in name order, then its\n"
+    "                    subfolders in name order; links to folders are not\n"
+    "                    followed. The other PATHs are digested in place, in the\n"
+    "                    order given.\n"
+    "      --version     show the program's name and version and exit\n"
     "(A file whose name is one of these is named with its folder: ./--help.)\n"
     "\n"
     "Qt options, taken by Qt and not files:\n"
@@ -149,6 +157,40 @@ QStringList CommandLineFiles(const QStringList &arguments)
     return files;
 }
 
+// What the command line asks for beside plain files: a check file to verify
+// with --check FILE (or --check=FILE), given alone.
+struct CheckRequest {
+    bool asked = false;
+    QString file;  // as given
+    QString error; // the usage fault, when there is one
+};
+
+CheckRequest CheckFileRequest(const QStringList &arguments)
+{
+    CheckRequest request;
+    const QString option = QStringLiteral("--check");
+    int others = 0;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == option || argument.startsWith(option + u'=')) {
+            if (request.asked)
+                request.error = QStringLiteral("--check may be given once");
+            request.asked = true;
+            if (argument != option)
+                request.file = argument.mid(option.size() + 1);
+            else if (i + 1 < arguments.size())
+                request.file = arguments.at(++i);
+            if (request.file.isEmpty() && request.error.isEmpty())
+                request.error = QStringLiteral("--check needs a FILE");
+        } else {
+            ++others;
+        }
+    }
+    if (request.asked && others > 0 && request.error.isEmpty())
+        request.error = QStringLiteral("--check takes one FILE and no other files");
+    return request;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -170,15 +212,24 @@ int main(int argc, char *argv[])
     if (qtTexts.load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
     SubstituteFonts();
+    const QStringList arguments = CommandLineArguments(argc, argv);
+    const CheckRequest check = CheckFileRequest(arguments);
+    if (!check.error.isEmpty()) {
+        std::fprintf(stderr, "sumcrow: %s (see sumcrow --help)\n", check.error.toLocal8Bit().constData());
+        return 2;
+    }
     try {
         TForm1 form;
         form.show();
-        const QStringList arguments = CommandLineArguments(argc, argv);
-        const QStringList files = CommandLineFiles(arguments);
-        if (!files.isEmpty() && RecursiveRequested(arguments))
-            QTimer::singleShot(0, &form, [&form, files] { form.RunFolders(files); });
-        else if (!files.isEmpty())
-            QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
+        if (check.asked) {
+            const QString path = AbsoluteArgumentPath(check.file);
+            QTimer::singleShot(0, &form, [&form, path] { form.VerifyAnyCheckFile(path); });
+        } else if (const QStringList files = CommandLineFiles(arguments); !files.isEmpty()) {
+            if (RecursiveRequested(arguments))
+                QTimer::singleShot(0, &form, [&form, files] { form.RunFolders(files); });
+            else
+                QTimer::singleShot(0, &form, [&form, files] { form.RunDroppedFiles(files); });
+        }
         app.exec();
     } catch (const std::exception &error) {
         ShowError(error);

@@ -1,6 +1,7 @@
 // In-memory throughput of the engines and of their yardsticks, on one buffer
 // of 64 MiB (well past the caches) and on the block sizes the jobs feed. The
-// SHA-256 engine is libcrypto's, so its yardstick is libcrypto's own loop.
+// SHA-256, SHA-1 and SHA-512 engines are libcrypto's, so their yardstick is
+// libcrypto's own loop.
 #include "Crc32.h"
 #include "Crc32Paths.h"
 #include "Md5.h"
@@ -75,6 +76,8 @@ void OpenSslWith(benchmark::State &state, const EVP_MD *md)
 void Md5OpenSsl(benchmark::State &state) { OpenSslWith(state, EVP_md5()); }
 
 void Sha256OpenSsl(benchmark::State &state) { OpenSslWith(state, EVP_sha256()); }
+void Sha1OpenSsl(benchmark::State &state) { OpenSslWith(state, EVP_sha1()); }
+void Sha512OpenSsl(benchmark::State &state) { OpenSslWith(state, EVP_sha512()); }
 
 // The program's SHA-256 engine object over the same library.
 void Sha256Ours(benchmark::State &state)
@@ -138,6 +141,8 @@ BENCHMARK(Crc32Zlib)->Apply(Sizes);
 BENCHMARK(Crc32Ours)->Apply(Sizes);
 BENCHMARK(Sha256OpenSsl)->Apply(Sizes);
 BENCHMARK(Sha256Ours)->Apply(Sizes);
+BENCHMARK(Sha1OpenSsl)->Apply(Sizes);
+BENCHMARK(Sha512OpenSsl)->Apply(Sizes);
 
 int main(int argc, char **argv)
 {

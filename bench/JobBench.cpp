@@ -2,7 +2,7 @@
 // nothing) or by the best plain loop: read() of 1 MiB into a page-aligned
 // buffer, fed straight to the engine ("engine"), or only read ("read").
 //
-//     bench_job md5|crc32|sha256 job|engine|read FILE [REPETITIONS] [cold]
+//     bench_job md5|crc32|sha256|sha1|sha512 job|engine|read FILE [REPETITIONS] [cold]
 //
 // With "cold" the file is dropped from the page cache before each repetition,
 // so that it is read from the disk; otherwise it is read from the page cache.
@@ -11,6 +11,8 @@
 // of the process, and the digest (the same for job and engine).
 #include "CpuTime.h"
 #include "Crc32.h"
+#include "EvpDigest.h"
+#include "HexText.h"
 #include "FileDigestJob.h"
 #include "Md5.h"
 #include "NullHost.h"
@@ -85,6 +87,17 @@ std::string EngineSha256(const char *path)
     return Sha256ToHex(digest);
 }
 
+std::string EngineEvp(EvpAlgorithm algorithm, const char *path)
+{
+    EvpDigest engine(algorithm);
+    engine.Start();
+    if (!ReadAll(path, [&](const unsigned char *p, size_t n) { engine.Feed(p, n); }))
+        return "read error";
+    unsigned char digest[EvpDigest::MaxDigestBytes];
+    engine.Finish(digest);
+    return BytesToHex(digest, EvpDigest::DigestBytes(algorithm));
+}
+
 // The digest at the end of the job's line, after " = ".
 std::string Job(const std::string &kind, const char *path)
 {
@@ -94,6 +107,10 @@ std::string Job(const std::string &kind, const char *path)
         DigestFileMD5(host, file);
     else if (kind == "sha256")
         DigestFileSHA256(host, file);
+    else if (kind == "sha1")
+        DigestFile(host, DigestKind::Sha1, file);
+    else if (kind == "sha512")
+        DigestFile(host, DigestKind::Sha512, file);
     else
         DigestFileSFV(host, file);
     const QString line = host.LastLine();
@@ -122,7 +139,8 @@ void Evict(const char *path)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s md5|crc32|sha256 job|engine|read FILE [REPETITIONS] [cold]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s md5|crc32|sha256|sha1|sha512 job|engine|read FILE [REPETITIONS] [cold]\n",
+                     argv[0]);
         return 2;
     }
     const std::string kind = argv[1];
@@ -150,6 +168,8 @@ int main(int argc, char **argv)
                  : readOnly         ? ReadOnly(path)
                  : kind == "md5"    ? EngineMd5(path)
                  : kind == "sha256" ? EngineSha256(path)
+                 : kind == "sha1"   ? EngineEvp(EvpAlgorithm::Sha1, path)
+                 : kind == "sha512" ? EngineEvp(EvpAlgorithm::Sha512, path)
                                     : EngineCrc32(path);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
         const double cpu = CpuSeconds() - cpu0;

@@ -26,12 +26,13 @@
 # The last line holds the ratios:
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
-#   walktree/drop=<t> walkflat/drop=<u>
+#   sha1/openssl=<s> sha512/openssl=<t> walktree/drop=<w> walkflat/drop=<u>
 # where sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
-# memory. The same job's processor-time figure, which also counts that copy,
-# is printed above. The line ends with whatever bench/gui_fields.sh prints,
+# memory, and sha1/openssl and sha512/openssl the same for SHA-1 and SHA-512.
+# The same jobs' processor-time figures, which also count that copy, are
+# printed above. The line ends with whatever bench/gui_fields.sh prints,
 # when that script exists.
 set -euo pipefail
 
@@ -84,6 +85,8 @@ md5_openssl=$(best_of Md5OpenSsl/67108864)
 crc_ours=$(best_of Crc32Ours/67108864)
 crc_zlib=$(best_of Crc32Zlib/67108864)
 sha256_openssl=$(best_of Sha256OpenSsl/67108864)
+sha1_openssl=$(best_of Sha1OpenSsl/67108864)
+sha512_openssl=$(best_of Sha512OpenSsl/67108864)
 
 echo "== the 1 GiB file from the page cache: GB/s by processor time (wall clock beside), best of $repetitions"
 # Runs job and engine alternately, one process per run, so that both meet the
@@ -125,6 +128,10 @@ jobcrc32_engine=$best_engine
 JOBCRC32_GBS=$best_job
 measure sha256
 jobsha256=$best_job_wall
+measure sha1
+jobsha1=$best_job_wall
+measure sha512
+jobsha512=$best_job_wall
 export JOBMD5_GBS JOBCRC32_GBS BENCH_FILE BENCH_BUILD_DIR="$build"
 
 echo "== the 1 GiB file dropped from the page cache before each run: wall-clock GB/s, best of $repetitions"
@@ -186,6 +193,8 @@ fields+=" coldmd5/warm=$(ratio "$cold_md5" "$warm_md5")"
 fields+=" coldcrc32/read=$(ratio "$cold_crc" "$cold_read")"
 fields+=" files/md5sum=$(ratio "$window_us" "$md5sum_us")"
 fields+=" sha256/openssl=$(ratio "$jobsha256" "$sha256_openssl")"
+fields+=" sha1/openssl=$(ratio "$jobsha1" "$sha1_openssl")"
+fields+=" sha512/openssl=$(ratio "$jobsha512" "$sha512_openssl")"
 fields+=" walktree/drop=$(ratio "$(walk_field tree_walk_s)" "$(walk_field tree_drop_s)")"
 fields+=" walkflat/drop=$(ratio "$(walk_field flat_walk_s)" "$(walk_field flat_drop_s)")"
 

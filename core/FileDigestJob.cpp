@@ -7,7 +7,7 @@
 #include "HexText.h"
 #include "Md5.h"
 #include "PathParts.h"
-#include "Sha256.h"
+#include "EvpDigest.h"
 
 #include <algorithm>
 #include <iterator>
@@ -15,12 +15,13 @@
 namespace {
 
 // What sets the kinds of job apart, one row each (the table is at the end):
-// the tag of their lines, the block size, which is also how often the window
-// is looked after, which thread copies the bytes, and the job procedure run
-// with their checksum.
+// the tag of their lines, the length of their digest in hexadecimal digits,
+// the block size, which is also how often the window is looked after, which
+// thread copies the bytes, and the job procedure run with their checksum.
 struct KindRow {
     DigestKind kind;
     QStringView tag;
+    int hexDigits;
     qint64 blockBytes;
     ByteSource::Copying copying;
     JobOutcome (*run)(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source);
@@ -58,15 +59,16 @@ struct Crc32Engine {
     }
 };
 
-struct Sha256Engine {
-    Sha256 context;
+template <EvpAlgorithm algorithm>
+struct EvpEngine {
+    EvpDigest context{algorithm};
     void Start() { context.Start(); }
     void Feed(const unsigned char *data, qint64 n) { context.Feed(data, static_cast<size_t>(n)); }
     QString Finish()
     {
-        unsigned char digest[Sha256::DigestBytes];
+        unsigned char digest[EvpDigest::MaxDigestBytes];
         context.Finish(digest);
-        return HexDigest(digest, sizeof digest);
+        return HexDigest(digest, EvpDigest::DigestBytes(algorithm));
     }
 };
 
@@ -216,12 +218,20 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
 // processor time (more on a busy machine); CRC-32, whose digest is as fast as
 // the copy, would shorten a run of a tenth of a second per cached GiB by
 // about 30 % for 10 % more processor time, and read from the disk about 10 %
-// slower. Both copy in turn.
+// slower. Both copy in turn. SHA-1 and SHA-512 are slow digests too, and copy
+// beside as SHA-256 does.
 constexpr KindRow Kinds[] = {
-    {DigestKind::Md5, u"MD5", 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
-    {DigestKind::Crc32, u"SFV", 16384, ByteSource::Copying::InTurn, Run<Crc32Engine>},
-    {DigestKind::Sha256, u"SHA256", 16384, ByteSource::Copying::Beside, Run<Sha256Engine>},
+    {DigestKind::Md5, u"MD5", 32, 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
+    {DigestKind::Crc32, u"SFV", 8, 16384, ByteSource::Copying::InTurn, Run<Crc32Engine>},
+    {DigestKind::Sha256, u"SHA256", 64, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha256>>},
+    {DigestKind::Sha1, u"SHA1", 40, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha1>>},
+    {DigestKind::Sha512, u"SHA512", 128, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha512>>},
 };
+
+const KindRow &RowOf(DigestKind kind)
+{
+    return *std::find_if(std::begin(Kinds), std::end(Kinds), [kind](const KindRow &r) { return r.kind == kind; });
+}
 
 } // namespace
 
@@ -237,9 +247,26 @@ QString ResultName(const DigestHost &host, const QString &path)
 
 JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)
 {
-    const KindRow &row = *std::find_if(std::begin(Kinds), std::end(Kinds),
-                                       [kind](const KindRow &r) { return r.kind == kind; });
+    const KindRow &row = RowOf(kind);
     return row.run(host, row, path, source);
+}
+
+QString DigestTag(DigestKind kind)
+{
+    return RowOf(kind).tag.toString();
+}
+
+int DigestHexDigits(DigestKind kind)
+{
+    return RowOf(kind).hexDigits;
+}
+
+QVector<DigestKind> DigestKinds()
+{
+    QVector<DigestKind> kinds;
+    for (const KindRow &row : Kinds)
+        kinds.append(row.kind);
+    return kinds;
 }
 
 JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path)

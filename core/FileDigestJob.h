@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 class ByteSource;
 class DigestHost;
@@ -15,7 +16,16 @@ void DigestFileSFV(DigestHost &host, const QString &path);
 // SHA-256 in 16384-byte blocks: "SHA256 (name) = " and 64 hexadecimal digits.
 void DigestFileSHA256(DigestHost &host, const QString &path);
 
-enum class DigestKind { Md5, Crc32, Sha256 };
+enum class DigestKind { Md5, Crc32, Sha256, Sha1, Sha512 };
+
+// Every kind, in the order the settings menu lists their modes: MD5, CRC-32,
+// SHA-256, SHA-1, SHA-512.
+QVector<DigestKind> DigestKinds();
+// The tag that starts a kind's result lines: "MD5", "SFV", "SHA256", "SHA1",
+// "SHA512".
+QString DigestTag(DigestKind kind);
+// The length of a kind's digest in hexadecimal digits: 32, 8, 64, 40, 128.
+int DigestHexDigits(DigestKind kind);
 
 // How a job ended, and the digest it computed. The line it appended says the
 // same for a person; this is what the program itself judges by, since a line
@@ -29,7 +39,9 @@ struct JobOutcome {
 };
 
 // The job of a kind: opens the file through the host and digests it. The
-// three entries above are this with their kind.
+// three entries above are this with their kind. SHA-1 and SHA-512 jobs
+// ("SHA1 (name) = " and 40 digits, "SHA512 (name) = " and 128) are run
+// through it alone.
 JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path);
 
 // The job over an already opened source; null means the file could not be

@@ -28,6 +28,10 @@ QString DigestOf(DigestKind kind, const QByteArray &bytes)
     case DigestKind::Md5: return Md5Hex(bytes);
     case DigestKind::Crc32: return Crc32Hex(bytes);
     case DigestKind::Sha256: return Sha256Hex(bytes);
+    case DigestKind::Sha1:
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
+    case DigestKind::Sha512:
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex().toUpper());
     }
     return QString();
 }
@@ -38,6 +42,8 @@ QAction *ModeItem(TForm1 &form, DigestKind kind)
     case DigestKind::Md5: return form.MMD5_Check;
     case DigestKind::Crc32: return form.MSFV_Check;
     case DigestKind::Sha256: return form.MSHA256_Check;
+    case DigestKind::Sha1: return form.MSHA1_Check;
+    case DigestKind::Sha512: return form.MSHA512_Check;
     }
     return nullptr;
 }
@@ -49,6 +55,8 @@ QStringList PeerCommand(DigestKind kind, const QString &checkFileName)
     case DigestKind::Md5: return {QStringLiteral("md5sum"), QStringLiteral("-c"), QStringLiteral("--strict"), checkFileName};
     case DigestKind::Crc32: return {QStringLiteral("cksfv"), QStringLiteral("-q"), QStringLiteral("-f"), checkFileName};
     case DigestKind::Sha256: return {QStringLiteral("sha256sum"), QStringLiteral("-c"), QStringLiteral("--strict"), checkFileName};
+    case DigestKind::Sha1: return {QStringLiteral("sha1sum"), QStringLiteral("-c"), QStringLiteral("--strict"), checkFileName};
+    case DigestKind::Sha512: return {QStringLiteral("sha512sum"), QStringLiteral("-c"), QStringLiteral("--strict"), checkFileName};
     }
     return {};
 }
@@ -150,10 +158,6 @@ private slots:
         AppFixture::Drop(*form, {path});
         const QStringList lines = AppFixture::Lines(*form);
         const bool matched = fx.boxes.size() == 1 && fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合");
-        QEXPECT_FAIL("MD5 beside the files", "waits for the md5sum-form reader of .md5 files", Abort);
-        QEXPECT_FAIL("MD5 in another folder", "waits for the md5sum-form reader of .md5 files", Abort);
-        QEXPECT_FAIL("SFV beside the files", "waits for the reader of SFV names with spaces", Abort);
-        QEXPECT_FAIL("SFV in another folder", "waits for the reader of SFV names with spaces", Abort);
         QVERIFY2(matched, qPrintable(lines.join(u'\n')));
     }
 

@@ -1,6 +1,8 @@
 // Check files: which selection is one, the entry lines of .sfv and .md5
-// files split by position, the two forms of .sha256 lines, the digest read back from the digest job's lines,
-// the comparison, and where each entry's file is looked for.
+// files split by position with the forms other tools write behind that
+// reading, the forms of .sha256, .sha1 and .sha512 lines, the lines of a
+// check file of any name, the comparison, and where each entry's file is
+// looked for.
 #include "CheckFile.h"
 #include "Elide.h"
 #include "ResultText.h"
@@ -24,6 +26,23 @@ QString Sha256Empty()
     return QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
 }
 
+QString Sha1Empty() { return QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"); }
+
+QString Sha512Empty()
+{
+    return QStringLiteral("CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE"
+                          "47D0D13C5D85F2B0FF8318D2877EEC2F63B931BD47417A81A538327AF927DA3E");
+}
+
+// An entry as one text, "KIND|name|digest|\\" with the last field "\\"
+// when a '\\' in the name separates folders and empty when it is a character.
+QString Described(const CheckEntry &entry)
+{
+    const QString kinds[] = {u"MD5"_qs, u"CRC32"_qs, u"SHA256"_qs, u"SHA1"_qs, u"SHA512"_qs};
+    return kinds[int(entry.Kind)] + u'|' + entry.Name + u'|' + entry.Digest + u'|'
+        + (entry.BackslashSeparates ? u"\\"_qs : QString());
+}
+
 } // namespace
 
 class CheckFileTest : public QObject {
@@ -34,12 +53,16 @@ private slots:
     void removeCommentAndBlankLines();
     void parseLine_data();
     void parseLine();
+    void anyFormLines_data();
+    void anyFormLines();
+    void sharedKind();
     void wholeFile_data();
     void wholeFile();
     void digestsMatch_data();
     void digestsMatch();
     void entryPath_data();
     void entryPath();
+    void entryPathOfEachForm();
     void checkFileKind_data();
     void checkFileKind();
     void judgeOutcome_data();
@@ -85,15 +108,26 @@ void CheckFileTest::parseLine_data()
     const CheckKind sfv = CheckKind::Sfv;
     QTest::newRow("sfv entry") << sfv << QStringLiteral("a.bin 1234abcd") << QStringLiteral("a.bin")
                                << QStringLiteral("1234abcd");
-    QTest::newRow("sfv name with a space is cut")
-        << sfv << QStringLiteral("my file.bin 1234ABCD") << QStringLiteral("my")
-        << QStringLiteral("file.bin 1234ABCD");
+    // A CRC after the first space that could never match: the name runs to
+    // the last space, as SFV tools write names with spaces.
+    QTest::newRow("sfv name with spaces, by the last space")
+        << sfv << QStringLiteral("my file.bin 1234ABCD") << QStringLiteral("my file.bin")
+        << QStringLiteral("1234ABCD");
+    QTest::newRow("sfv chinese name with spaces")
+        << sfv << QStringLiteral("我的 音樂 01.wav 0000abcd") << QStringLiteral("我的 音樂 01.wav")
+        << QStringLiteral("0000abcd");
+    QTest::newRow("sfv spaces, but no 8-digit CRC at the end keeps the first reading")
+        << sfv << QStringLiteral("my file.bin 1234ABC") << QStringLiteral("my")
+        << QStringLiteral("file.bin 1234ABC");
+    QTest::newRow("sfv spaces, CRC not hexadecimal keeps the first reading")
+        << sfv << QStringLiteral("my file.bin 1234ABCG") << QStringLiteral("my")
+        << QStringLiteral("file.bin 1234ABCG");
     QTest::newRow("sfv no space") << sfv << QStringLiteral("1234ABCD") << QString()
                                   << QStringLiteral("1234ABCD");
     QTest::newRow("sfv tab is no separator") << sfv << QStringLiteral("a.bin\t1234ABCD") << QString()
                                              << QStringLiteral("a.bin\t1234ABCD");
-    QTest::newRow("sfv two spaces") << sfv << QStringLiteral("a.bin  1234ABCD")
-                                    << QStringLiteral("a.bin") << QStringLiteral(" 1234ABCD");
+    QTest::newRow("sfv two spaces: the name keeps the first")
+        << sfv << QStringLiteral("a.bin  1234ABCD") << QStringLiteral("a.bin ") << QStringLiteral("1234ABCD");
     QTest::newRow("sfv trailing space stays") << sfv << QStringLiteral("a.bin 1234ABCD ")
                                               << QStringLiteral("a.bin") << QStringLiteral("1234ABCD ");
     QTest::newRow("sfv leading space") << sfv << QStringLiteral(" a.bin 1") << QString()
@@ -127,9 +161,36 @@ void CheckFileTest::parseLine_data()
                                         << QStringLiteral(".iso) = X");
     QTest::newRow("md5 no ')'") << md5 << QStringLiteral("MD5 (a.iso") << QString()
                                 << QStringLiteral(" (a.iso");
-    QTest::newRow("md5 digest first")
-        << md5 << Md5Empty() + QStringLiteral("  a.iso") << QString()
-        << Md5Empty().mid(3) + QStringLiteral("  a.iso");
+    // md5sum's forms, read only where the first reading's digest could never
+    // match.
+    QTest::newRow("md5sum text mode") << md5 << lower + QStringLiteral("  a.iso") << QStringLiteral("a.iso")
+                                      << lower;
+    QTest::newRow("md5sum binary mode, spaces and parentheses in the name")
+        << md5 << Md5Empty() + QStringLiteral(" *my disc (1).iso") << QStringLiteral("my disc (1).iso")
+        << Md5Empty();
+    QTest::newRow("md5sum name keeps its spaces") << md5 << lower + QStringLiteral("   a.iso ")
+                                                  << QStringLiteral(" a.iso ") << lower;
+    QTest::newRow("md5sum escaped: \\\\, \\n and \\r")
+        << md5 << u'\\' + lower + QStringLiteral("  a\\\\b\\nc\\rd.iso")
+        << QStringLiteral("a\\b\nc\rd.iso") << lower;
+    QTest::newRow("md5sum escaped, unknown escape keeps the first reading")
+        << md5 << u'\\' + lower + QStringLiteral("  a\\tb") << QString()
+        << lower.mid(2) + QStringLiteral("  a\\tb");
+    QTest::newRow("md5sum escaped, lone backslash at the end keeps the first reading")
+        << md5 << u'\\' + lower + QStringLiteral("  a\\") << QString() << lower.mid(2) + QStringLiteral("  a\\");
+    QTest::newRow("md5sum one space only keeps the first reading")
+        << md5 << Md5Empty() + QStringLiteral(" a.iso") << QString()
+        << Md5Empty().mid(3) + QStringLiteral(" a.iso");
+    QTest::newRow("md5sum digit short keeps the first reading")
+        << md5 << lower.mid(1) + QStringLiteral("  a.iso") << QString()
+        << lower.mid(4) + QStringLiteral("  a.iso");
+    QTest::newRow("md5sum without a name keeps the first reading")
+        << md5 << lower + QStringLiteral("  ") << QString() << lower.mid(3) + QStringLiteral("  ");
+    // The first reading could match (32 digits after ')' and three
+    // characters): it stays, although the line also has md5sum's form.
+    QTest::newRow("md5 first reading that could match stays")
+        << md5 << lower + QStringLiteral("  x) = ") + Md5Empty() << lower + QStringLiteral("  x")
+        << Md5Empty();
     QTest::newRow("md5 short line without ')'") << md5 << QStringLiteral("ab") << QString()
                                                 << QString();
     QTest::newRow("md5 nothing after ')'") << md5 << QStringLiteral("MD5 (a.iso)")
@@ -172,6 +233,28 @@ void CheckFileTest::parseLine_data()
                                                 << QString() << QStringLiteral("MD5 (a.iso) = ") + Md5Empty();
     QTest::newRow("sha256 tag without its gap") << sha << QStringLiteral("SHA256 (a.iso)") << QString()
                                                 << QStringLiteral("SHA256 (a.iso)");
+    QTest::newRow("sha256 tag in lower case") << sha << QStringLiteral("sha256 (a.iso) = ") + shaLower
+                                              << QStringLiteral("a.iso") << shaLower;
+    QTest::newRow("sha256sum escaped") << sha << u'\\' + shaLower + QStringLiteral(" *a\\\\b\\n.iso")
+                                       << QStringLiteral("a\\b\n.iso") << shaLower;
+    QTest::newRow("sha256 tag escaped") << sha << QStringLiteral("\\SHA256 (a\\nb) = ") + shaLower
+                                        << QStringLiteral("a\nb") << shaLower;
+    QTest::newRow("sha256 a sha1 line is neither")
+        << sha << Sha1Empty() + QStringLiteral("  a.iso") << QString() << Sha1Empty() + QStringLiteral("  a.iso");
+
+    const CheckKind sha1 = CheckKind::Sha1;
+    QTest::newRow("sha1 tag form") << sha1 << QStringLiteral("SHA1 (a b.iso) = ") + Sha1Empty()
+                                   << QStringLiteral("a b.iso") << Sha1Empty();
+    QTest::newRow("sha1sum form") << sha1 << Sha1Empty().toLower() + QStringLiteral("  a.iso")
+                                  << QStringLiteral("a.iso") << Sha1Empty().toLower();
+    QTest::newRow("sha1 a sha256 tag is neither")
+        << sha1 << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty() << QString()
+        << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty();
+    const CheckKind sha512 = CheckKind::Sha512;
+    QTest::newRow("sha512 tag form") << sha512 << QStringLiteral("SHA512 (a.iso) = ") + Sha512Empty()
+                                     << QStringLiteral("a.iso") << Sha512Empty();
+    QTest::newRow("sha512sum binary mode") << sha512 << Sha512Empty() + QStringLiteral(" *a.iso")
+                                           << QStringLiteral("a.iso") << Sha512Empty();
 }
 
 void CheckFileTest::parseLine()
@@ -183,6 +266,77 @@ void CheckFileTest::parseLine()
     const CheckEntry entry = ParseCheckLine(kind, line);
     QCOMPARE(entry.Name, name);
     QCOMPARE(entry.Digest, digest);
+    QCOMPARE(entry.Kind, DigestKindOf(kind));
+}
+
+// A check file of any name: each line in the first form it has, each entry
+// with its own checksum; every other line skipped.
+void CheckFileTest::anyFormLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("entries"); // Described()
+
+    const QString md5 = Md5Empty().toLower();
+    QTest::newRow("tagged, each checksum, any letter case")
+        << QStringList{u"md5 (a.iso) = "_qs + md5, u"Sha1 (b c.iso) = "_qs + Sha1Empty(),
+                       u"SHA256 (d (1).iso) = "_qs + Sha256Empty(), u"SHA512 (e) = f.iso) = "_qs + Sha512Empty(),
+                       u"SFV (f.bin) = 0000ABCD"_qs, u"CRC32 (g.bin) = 0000abcd"_qs}
+        << QStringList{u"MD5|a.iso|"_qs + md5 + u"|\\"_qs, u"SHA1|b c.iso|"_qs + Sha1Empty() + u"|\\"_qs,
+                       u"SHA256|d (1).iso|"_qs + Sha256Empty() + u"|\\"_qs,
+                       u"SHA512|e) = f.iso|"_qs + Sha512Empty() + u"|\\"_qs, u"CRC32|f.bin|0000ABCD|\\"_qs,
+                       u"CRC32|g.bin|0000abcd|\\"_qs};
+    QTest::newRow("tagged with a wrong digest is an entry, and fails")
+        << QStringList{u"SHA256 (a.iso) = 123"_qs, u"MD5 (b.iso) = "_qs}
+        << QStringList{u"SHA256|a.iso|123|\\"_qs, u"MD5|b.iso||\\"_qs};
+    QTest::newRow("digest first: the checksum by the digest's length")
+        << QStringList{md5 + u"  a.iso"_qs, Sha1Empty() + u" *b.iso"_qs, Sha256Empty() + u"  c d.iso"_qs,
+                       Sha512Empty() + u"  sub\\e.iso"_qs}
+        << QStringList{u"MD5|a.iso|"_qs + md5 + u"|\\"_qs, u"SHA1|b.iso|"_qs + Sha1Empty() + u"|\\"_qs,
+                       u"SHA256|c d.iso|"_qs + Sha256Empty() + u"|\\"_qs,
+                       u"SHA512|sub\\e.iso|"_qs + Sha512Empty() + u"|\\"_qs};
+    QTest::newRow("digest first, escaped")
+        << QStringList{u'\\' + Sha1Empty() + u"  a\\nb\\\\c"_qs}
+        << QStringList{u"SHA1|a\nb\\c|"_qs + Sha1Empty() + u'|'};
+    QTest::newRow("SFV, names with spaces")
+        << QStringList{u"track 01.bin 0000abcd"_qs, u"a.bin 1234ABCD"_qs}
+        << QStringList{u"CRC32|track 01.bin|0000abcd|\\"_qs, u"CRC32|a.bin|1234ABCD|\\"_qs};
+    QTest::newRow("lines in no form are skipped")
+        << QStringList{QString(), u"# a.iso: 2048 bytes"_qs, u"; made by hand 0000abcd"_qs, u"Hash: SHA256"_qs,
+                       u"BLAKE2b (a.iso) = 00"_qs, u"0000abcd  a.iso"_qs, md5.left(31) + u"  a.iso"_qs,
+                       md5 + u" a.iso"_qs, md5 + u"  "_qs, u"a.iso 0000abc"_qs, u" 0000abcd"_qs, u"  "_qs,
+                       u"\\"_qs + md5 + u"  a\\x"_qs}
+        << QStringList();
+    QTest::newRow("a signed list: armour, headers and signature skipped, dash escape taken off")
+        << QStringList{u"-----BEGIN PGP SIGNED MESSAGE-----"_qs, u"Hash: SHA512"_qs, QString(),
+                       Sha512Empty() + u"  disc.iso"_qs, u"- -x.bin 0000abcd"_qs, Sha1Empty() + u"  notes.txt"_qs,
+                       u"-----BEGIN PGP SIGNATURE-----"_qs, u"Comment: key 0123ABCD"_qs, QString(),
+                       u"iQIzBAEBCgAdFiEE+abc/0123"_qs, u"=x1Yz"_qs, u"-----END PGP SIGNATURE-----"_qs}
+        << QStringList{u"SHA512|disc.iso|"_qs + Sha512Empty() + u"|\\"_qs, u"CRC32|-x.bin|0000abcd|\\"_qs,
+                       u"SHA1|notes.txt|"_qs + Sha1Empty() + u"|\\"_qs};
+}
+
+void CheckFileTest::anyFormLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, entries);
+    QStringList got;
+    for (const CheckEntry &entry : ReadCheckEntries(CheckKind::AnyForm, lines))
+        got.append(Described(entry));
+    QCOMPARE(got, entries);
+}
+
+void CheckFileTest::sharedKind()
+{
+    const auto entries = [](std::initializer_list<DigestKind> kinds) {
+        QVector<CheckEntry> list;
+        for (const DigestKind kind : kinds)
+            list.append({QString(), QString(), kind, true});
+        return list;
+    };
+    QCOMPARE(SharedKind(entries({})), std::nullopt);
+    QCOMPARE(SharedKind(entries({DigestKind::Sha1})), std::optional(DigestKind::Sha1));
+    QCOMPARE(SharedKind(entries({DigestKind::Sha512, DigestKind::Sha512})), std::optional(DigestKind::Sha512));
+    QCOMPARE(SharedKind(entries({DigestKind::Sha512, DigestKind::Sha1})), std::nullopt);
 }
 
 // A check file's bytes as read from disk, to its entries.
@@ -291,6 +445,23 @@ void CheckFileTest::entryPath()
     QCOMPARE(QDir::fromNativeSeparators(EntryPath(checkFile, name)), path);
 }
 
+// A '\\' separates folders, as on Windows, but in an escaped line, where it
+// is a character of the name.
+void CheckFileTest::entryPathOfEachForm()
+{
+    const QString list = QStringLiteral("/d/list.md5");
+    const QString md5 = Md5Empty();
+    const QString separator = QDir::separator();
+    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Md5, u"MD5 (sub\\a.iso) = "_qs + md5)),
+             u"/d/sub"_qs + separator + u"a.iso"_qs);
+    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Sfv, u"sub\\a b.iso 0000abcd"_qs)),
+             u"/d/sub"_qs + separator + u"a b.iso"_qs);
+    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Md5, md5 + u"  a\\b.iso"_qs)),
+             u"/d/a"_qs + separator + u"b.iso"_qs);
+    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Md5, u'\\' + md5 + u"  a\\\\b.iso"_qs)),
+             u"/d/a\\b.iso"_qs);
+}
+
 void CheckFileTest::checkFileKind_data()
 {
     QTest::addColumn<QStringList>("selection");
@@ -306,6 +477,10 @@ void CheckFileTest::checkFileKind_data()
     QTest::newRow("sha256 with others") << QStringList{QStringLiteral("/d/x.sha256"), QStringLiteral("/d/y")}
                                         << none;
     QTest::newRow("other sha extensions") << QStringList{QStringLiteral("/d/x.sha256sum")} << none;
+    QTest::newRow("sha1") << QStringList{QStringLiteral("/d/x.SHA1")} << int(CheckKind::Sha1);
+    QTest::newRow("sha512") << QStringList{QStringLiteral("/d/x.sha512")} << int(CheckKind::Sha512);
+    QTest::newRow("a list of any name is no check file by its name")
+        << QStringList{QStringLiteral("/d/SHA256SUMS")} << none;
     QTest::newRow("SFV") << QStringList{QStringLiteral("/d/X.SFV")} << sfv;
     QTest::newRow("Md5") << QStringList{QStringLiteral("/d/x.Md5")} << md5;
     QTest::newRow("last extension counts") << QStringList{QStringLiteral("/d/x.md5.sfv")} << sfv;

@@ -191,21 +191,27 @@ private slots:
         QVERIFY(!form->MMD5_Check->isChecked() && form->MSFV_Check->isChecked());
     }
 
-    // MD5 at start-up; each mode item marks itself and unmarks the other two;
-    // the mode is never stored.
-    void threeModesCarryOneMark()
+    // MD5 at start-up; each mode item marks itself and unmarks the others;
+    // the mode is never stored. The modes stand in the menu in the order
+    // MD5, SFV, SHA256, SHA1, SHA512.
+    void fiveModesCarryOneMark()
     {
         AppFixture fx;
         auto form = AppFixture::NewForm();
-        const QList<QAction *> modes{form->MMD5_Check, form->MSFV_Check, form->MSHA256_Check};
-        QCOMPARE(form->MSHA256_Check->text(), QStringLiteral("SHA256檢查"));
+        const QList<QAction *> modes{form->MMD5_Check, form->MSFV_Check, form->MSHA256_Check, form->MSHA1_Check,
+                                     form->MSHA512_Check};
+        const QStringList captions{u"MD5檢查"_qs, u"SFV檢查"_qs, u"SHA256檢查"_qs, u"SHA1檢查"_qs, u"SHA512檢查"_qs};
         const QList<QAction *> items = form->MOption->actions();
-        QCOMPARE(items.indexOf(form->MSHA256_Check), items.indexOf(form->MSFV_Check) + 1);
+        for (int i = 0; i < modes.size(); ++i) {
+            QCOMPARE(modes.at(i)->text(), captions.at(i));
+            if (i > 0)
+                QCOMPARE(items.indexOf(modes.at(i)), items.indexOf(modes.at(i - 1)) + 1);
+        }
         const QStringList storedAtStart =
             QSettings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow")).allKeys();
 
-        for (QAction *chosen : {form->MMD5_Check, form->MSHA256_Check, form->MSHA256_Check,
-                                form->MSFV_Check, form->MSHA256_Check, form->MMD5_Check}) {
+        for (QAction *chosen : {form->MMD5_Check, form->MSHA256_Check, form->MSHA1_Check, form->MSHA1_Check,
+                                form->MSFV_Check, form->MSHA512_Check, form->MMD5_Check}) {
             chosen->trigger();
             for (QAction *mode : modes)
                 QCOMPARE(mode->isChecked(), mode == chosen);
@@ -213,10 +219,29 @@ private slots:
         QCOMPARE(QSettings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow")).allKeys(),
                  storedAtStart);
 
-        form->MSHA256_Check->trigger();
+        form->MSHA512_Check->trigger();
         auto next = AppFixture::NewForm();
-        QVERIFY(next->MMD5_Check->isChecked());
-        QVERIFY(!next->MSFV_Check->isChecked() && !next->MSHA256_Check->isChecked());
+        for (QAction *mode : {next->MMD5_Check, next->MSFV_Check, next->MSHA256_Check, next->MSHA1_Check,
+                              next->MSHA512_Check})
+            QCOMPARE(mode->isChecked(), mode == next->MMD5_Check);
+    }
+
+    // A run in the SHA-1 and SHA-512 modes: their lines, 40 and 128 digits.
+    void sha1AndSha512Lines()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("a.bin"), "alpha");
+        auto form = AppFixture::NewForm();
+        form->MSHA1_Check->trigger();
+        AppFixture::Drop(*form, {a});
+        form->MSHA512_Check->trigger();
+        AppFixture::Drop(*form, {a});
+        const auto hex = [](QCryptographicHash::Algorithm algorithm) {
+            return QString::fromLatin1(QCryptographicHash::hash("alpha", algorithm).toHex().toUpper());
+        };
+        QCOMPARE(AppFixture::Lines(*form).mid(AppFixture::Lines(*form).size() - 2),
+                 QStringList({u"SHA1 (%1) = %2"_qs.arg(a, hex(QCryptographicHash::Sha1)),
+                              u"SHA512 (%1) = %2"_qs.arg(a, hex(QCryptographicHash::Sha512))}));
     }
 };
 

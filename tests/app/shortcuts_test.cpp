@@ -25,6 +25,7 @@ private slots:
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("選擇檔案 Ctrl+N") << QStringLiteral("MNew") << QKeySequence(Qt::CTRL | Qt::Key_N);
         QTest::newRow("選擇資料夾 Ctrl+O") << QStringLiteral("MChooseFolder") << QKeySequence(Qt::CTRL | Qt::Key_O);
+        QTest::newRow("驗證檢查檔 Ctrl+R") << QStringLiteral("MVerify") << QKeySequence(Qt::CTRL | Qt::Key_R);
         QTest::newRow("另存新檔 Ctrl+S") << QStringLiteral("MSaveAs") << QKeySequence(Qt::CTRL | Qt::Key_S);
         QTest::newRow("存成檢查檔 Ctrl+Shift+S")
             << QStringLiteral("MSaveCheckFile") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
@@ -44,6 +45,7 @@ private slots:
         form->SaveDialog1.Answer = [](TSaveDialog &) { return false; };
         form->FontDialog1.Answer = [](TFontDialog &) { return false; };
         form->CompareDialog.Answer = [](KnownDigestDialog &) { return false; };
+        form->CheckFileOpenDialog.Answer = [](TOpenDialog &) { return false; };
         form->ChooseFolderDialog.Answer = [](FolderDialog &) { return false; };
         form->CheckFileDialog.Answer = [](CheckFileSaveDialog &) { return false; };
         // A run first, so that every item that needs a digest is on.

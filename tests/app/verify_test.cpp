@@ -44,7 +44,10 @@ private slots:
             << Match << 2;
         QTest::newRow("sfv name with a backslash folder")
             << "list.SFV" << QByteArray("sub\\b.bin " + crcB + "\n") << Match << 1;
-        QTest::newRow("sfv name with a space is cut and fails")
+        QTest::newRow("sfv names with spaces, by the last space")
+            << "list.sfv" << QByteArray("my file.bin " + crcA + "\r\nsub/my other file.bin " + crcB + "\r\n")
+            << Match << 2;
+        QTest::newRow("sfv name with spaces, missing file")
             << "list.sfv" << QByteArray("a b.bin " + crcA + "\n") << QString() << 1;
         QTest::newRow("sfv trailing space after the digest fails")
             << "list.sfv" << QByteArray("a.bin " + crcA + " \n") << QString() << 1;
@@ -58,8 +61,14 @@ private slots:
         QTest::newRow("md5 lone CR line breaks")
             << "list.Md5" << QByteArray("MD5 (a.bin) = " + md5A + "\rMD5 (sub/b.bin) = " + md5B + "\r")
             << Match << 2;
-        QTest::newRow("md5 digest-first form has no name")
-            << "list.md5" << QByteArray(md5A + "  a.bin\n") << QString() << 1;
+        QTest::newRow("md5 in md5sum's form, text and binary mode, spaces and parentheses")
+            << "list.md5" << QByteArray(md5A + "  a.bin\n" + Md5Hex("alpha").toLatin1() + " *my file (1).bin\n"
+                                        + md5B + "  sub\\b.bin\n")
+            << Match << 3;
+        QTest::newRow("md5 escaped md5sum form")
+            << "list.md5" << QByteArray("\\" + md5A + "  my file (1).bin\n") << Match << 1;
+        QTest::newRow("md5 md5sum form, wrong digest")
+            << "list.md5" << QByteArray(md5B + "  a.bin\n") << QString() << 1;
         QTest::newRow("md5 name with ')' fails")
             << "list.md5" << QByteArray("MD5 (a).bin) = " + md5A + "\n") << QString() << 1;
         // No entries is no pass: an empty or cut-off check file says so.
@@ -87,6 +96,9 @@ private slots:
         fx.Write(QStringLiteral("sub/b.bin"), "bravo");
         fx.Write(QStringLiteral("資料.bin"), "big5");
         fx.Write(QStringLiteral("測試.bin"), "test");
+        fx.Write(QStringLiteral("my file.bin"), "alpha");
+        fx.Write(QStringLiteral("my file (1).bin"), "alpha");
+        fx.Write(QStringLiteral("sub/my other file.bin"), "bravo");
         const QString check = fx.Write(name, content);
         auto form = AppFixture::NewForm();
         form->Result->setPlainText(QStringLiteral("earlier line"));

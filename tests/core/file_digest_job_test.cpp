@@ -65,7 +65,7 @@ protected:
     }
 };
 
-// The three jobs side by side: the same procedure with its own block size,
+// The jobs side by side: the same procedure with its own block size,
 // tag and digest. Each case reads two and a half blocks of 'x'.
 struct JobCase {
     DigestKind kind;
@@ -84,12 +84,23 @@ const JobCase JobCases[] = {
     {DigestKind::Sha256, DigestFileSHA256, QStringLiteral("SHA256"), 16384,
      QStringLiteral("672F5349216F25C12860319716042FC0D86695DEBB77E7B144D26F7CA4BC7286"),
      QStringLiteral("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855")},
+    {DigestKind::Sha1, [](DigestHost &h, const QString &p) { DigestFile(h, DigestKind::Sha1, p); },
+     QStringLiteral("SHA1"), 16384, QStringLiteral("9E6F74F4DB279439526DE4A5DD4A00910A2C505E"),
+     QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709")},
+    {DigestKind::Sha512, [](DigestHost &h, const QString &p) { DigestFile(h, DigestKind::Sha512, p); },
+     QStringLiteral("SHA512"), 16384,
+     QStringLiteral("3E0C58CDE64A97F283276D053FB38095C3BE297B47B42CA12428B5724283BE11"
+                    "9AB13ADA1D306EDF8E5AB3C3095E554FCF42361264DB23E44866257B90A8552E"),
+     QStringLiteral("CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE"
+                    "47D0D13C5D85F2B0FF8318D2877EEC2F63B931BD47417A81A538327AF927DA3E")},
 };
 
 TEST_F(FileDigestJobTest, EveryJobWritesItsLinesAndRefreshesPerBlock)
 {
     for (const JobCase &c : JobCases) {
         SCOPED_TRACE(c.tag.toStdString());
+        EXPECT_EQ(DigestTag(c.kind), c.tag);
+        EXPECT_EQ(DigestHexDigits(c.kind), c.emptyDigest.size());
         const qint64 size = c.block * 5 / 2;
         const QString sz = QString::number(size);
         RecordingHost host;

@@ -110,10 +110,15 @@ QString DigestLine(DigestKind kind, const QByteArray &bytes)
     case DigestKind::Crc32:
         return QStringLiteral("SFV (j.bin) = ") + Crc32Of(bytes);
     case DigestKind::Sha256:
+    case DigestKind::Sha1:
+    case DigestKind::Sha512:
         break;
     }
-    return QStringLiteral("SHA256 (j.bin) = ")
-        + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toUpper());
+    const QCryptographicHash::Algorithm algorithm = kind == DigestKind::Sha1     ? QCryptographicHash::Sha1
+                                                    : kind == DigestKind::Sha512 ? QCryptographicHash::Sha512
+                                                                                 : QCryptographicHash::Sha256;
+    return DigestTag(kind) + QStringLiteral(" (j.bin) = ")
+        + QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex().toUpper());
 }
 
 // Every kind, so that both ways of copying cached bytes (in turn with the

@@ -30,6 +30,7 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' > "$work/files"
 for path in ./usr/bin/sumcrow ./usr/share/doc/sumcrow/copyright ./usr/share/doc/sumcrow/changelog.gz \
             ./usr/share/man/man1/sumcrow.1.gz ./usr/share/applications/sumcrow.desktop \
+            ./usr/share/applications/sumcrow-check.desktop \
             ./usr/share/mime/packages/sumcrow.xml ./usr/share/kio/servicemenus/sumcrow.desktop \
             ./usr/share/kio/servicemenus/sumcrow-verify.desktop; do
   grep -qx -- "$path" "$work/files" || fail "the package lacks $path"

@@ -28,6 +28,7 @@ done <<CASES
 -h|Usage: sumcrow \[QT-OPTION...\] \[FILE...\]
 disc.iso --version|Sumcrow $version
 -platform xcb --help a.md5|Usage: sumcrow \[QT-OPTION...\] \[FILE...\]
+--check SHA256SUMS --help|       sumcrow \[QT-OPTION...\] --check FILE
 CASES
 grep -q -- '-platform' "$work/out" || fail "the usage names no Qt option"
 

@@ -40,9 +40,20 @@ icon=$(field Icon)
 [ "$icon" = sumcrow ] || fail "Icon is '$icon'"
 [ "$(field Terminal)" = false ] || fail "Terminal is not false"
 [ "$(field MimeType)" = 'text/x-md5-checksums;text/x-sfv;text/x-sha256-checksums;' ] || fail "MimeType is '$(field MimeType)'"
+# The hidden entry that verifies the other check files: `sumcrow --check`.
+check_entry=$prefix/share/applications/sumcrow-check.desktop
+[ -f "$check_entry" ] || fail "no entry $check_entry"
+remarks=$(desktop-file-validate "$check_entry" 2>&1) || fail "desktop-file-validate rejects $check_entry: $remarks"
+[ -z "$remarks" ] || fail "desktop-file-validate: $remarks"
+check_field() { sed -n "s/^$1=//p" "$check_entry" | head -n 1; }
+[ "$(check_field Exec)" = 'sumcrow --check %f' ] || fail "$check_entry: Exec is '$(check_field Exec)'"
+[ "$(check_field NoDisplay)" = true ] || fail "$check_entry is shown in the menus"
+[ "$(check_field MimeType)" = 'text/x-sha1-checksums;text/x-sha512-checksums;text/x-checksum-list;' ] \
+  || fail "$check_entry: MimeType is '$(check_field MimeType)'"
 mime=$prefix/share/mime/packages/sumcrow.xml
 [ -f "$mime" ] || fail "no check-file types $mime"
-for type in text/x-md5-checksums text/x-sfv text/x-sha256-checksums; do
+for type in text/x-md5-checksums text/x-sfv text/x-sha256-checksums text/x-sha1-checksums \
+            text/x-sha512-checksums text/x-checksum-list; do
   grep -q "<mime-type type=\"$type\">" "$mime" || fail "$mime defines no $type"
 done
 

@@ -1,0 +1,201 @@
+#include "CheckLineForms.h"
+
+namespace {
+
+bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// The checksums that a tagged line names, by the tag in upper case. SFV is
+// the tag of the program's own CRC-32 lines, CRC32 the one other tools write.
+struct TagRow {
+    QStringView tag;
+    DigestKind kind;
+};
+
+constexpr TagRow Tags[] = {
+    {u"MD5", DigestKind::Md5},       {u"SHA1", DigestKind::Sha1}, {u"SHA256", DigestKind::Sha256},
+    {u"SHA512", DigestKind::Sha512}, {u"SFV", DigestKind::Crc32}, {u"CRC32", DigestKind::Crc32},
+};
+
+// The digest-first form names no checksum: its digest's length does.
+std::optional<DigestKind> KindByLength(qsizetype digits)
+{
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512}) {
+        if (DigestHexDigits(kind) == digits)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// md5sum's escapes in a name: "\\", "\n" and "\r". Nothing when the name
+// holds any other '\'.
+std::optional<QString> Unescape(const QString &name)
+{
+    QString plain;
+    plain.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i) != u'\\') {
+            plain.append(name.at(i));
+            continue;
+        }
+        if (++i == name.size())
+            return std::nullopt;
+        switch (name.at(i).unicode()) {
+        case u'\\': plain.append(u'\\'); break;
+        case u'n': plain.append(u'\n'); break;
+        case u'r': plain.append(u'\r'); break;
+        default: return std::nullopt;
+        }
+    }
+    return plain;
+}
+
+// Takes off the leading '\' of an escaped line; says whether there was one.
+bool TakeEscapeMark(QStringView &line)
+{
+    if (!line.startsWith(u'\\'))
+        return false;
+    line = line.mid(1);
+    return true;
+}
+
+// Finishes an entry read from a line that may have been escaped.
+std::optional<CheckEntry> WithName(CheckEntry entry, QStringView name, bool escaped)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    if (!escaped) {
+        entry.Name = name.toString();
+        return entry;
+    }
+    const std::optional<QString> plain = Unescape(name.toString());
+    if (!plain)
+        return std::nullopt;
+    entry.Name = *plain;
+    entry.BackslashSeparates = false;
+    return entry;
+}
+
+} // namespace
+
+bool IsHexOfLength(const QString &text, qsizetype digits)
+{
+    if (text.size() != digits)
+        return false;
+    for (const QChar c : text) {
+        if (!IsHexDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// NAME runs to the last ") = ", so that a name may hold ')' and " = ". The
+// digest is whatever follows: a wrong one is an entry that fails, never a
+// line passed over.
+std::optional<CheckEntry> ReadTaggedLine(const QString &text)
+{
+    QStringView line(text);
+    const bool escaped = TakeEscapeMark(line);
+    const qsizetype open = line.indexOf(QStringLiteral(" ("));
+    const qsizetype gap = line.lastIndexOf(QStringLiteral(") = "));
+    if (open <= 0 || gap < open + 2)
+        return std::nullopt;
+    const QString tag = line.left(open).toString().toUpper();
+    for (const TagRow &row : Tags) {
+        if (row.tag == tag) {
+            CheckEntry entry;
+            entry.Kind = row.kind;
+            entry.Digest = line.mid(gap + 4).toString();
+            return WithName(entry, line.mid(open + 2, gap - open - 2), escaped);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CheckEntry> ReadDigestFirstLine(const QString &text)
+{
+    QStringView line(text);
+    const bool escaped = TakeEscapeMark(line);
+    qsizetype digits = 0;
+    while (digits < line.size() && IsHexDigit(line.at(digits)))
+        ++digits;
+    const std::optional<DigestKind> kind = KindByLength(digits);
+    if (!kind || line.size() < digits + 2 || line.at(digits) != u' '
+        || (line.at(digits + 1) != u' ' && line.at(digits + 1) != u'*'))
+        return std::nullopt;
+    CheckEntry entry;
+    entry.Kind = *kind;
+    entry.Digest = line.left(digits).toString();
+    return WithName(entry, line.mid(digits + 2), escaped);
+}
+
+std::optional<CheckEntry> ReadSfvLine(const QString &line)
+{
+    const qsizetype space = line.lastIndexOf(u' ');
+    if (space <= 0)
+        return std::nullopt;
+    const QString crc = line.mid(space + 1);
+    if (!IsHexOfLength(crc, 8))
+        return std::nullopt;
+    CheckEntry entry;
+    entry.Kind = DigestKind::Crc32;
+    entry.Name = line.left(space);
+    entry.Digest = crc;
+    return entry;
+}
+
+namespace {
+
+constexpr LineForm AnyForms[] = {ReadTaggedLine, ReadDigestFirstLine, ReadSfvLine};
+
+const QString ArmourStart = QStringLiteral("-----BEGIN PGP ");
+const QString SignedMessage = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----");
+const QString SignatureStart = QStringLiteral("-----BEGIN PGP SIGNATURE-----");
+const QString SignatureEnd = QStringLiteral("-----END PGP SIGNATURE-----");
+
+} // namespace
+
+QVector<CheckEntry> ReadAnyFormLines(const QStringList &lines)
+{
+    QVector<CheckEntry> entries;
+    enum class Part { Text, Headers, Signature } part = Part::Text;
+    bool signedText = false;
+    for (const QString &line : lines) {
+        if (part == Part::Signature) {
+            if (line == SignatureEnd)
+                part = Part::Text;
+            continue;
+        }
+        if (part == Part::Headers) {
+            // The armour's headers ("Hash: SHA256") end at the first blank line.
+            if (line.trimmed().isEmpty())
+                part = Part::Text;
+            continue;
+        }
+        if (line == SignedMessage) {
+            part = Part::Headers;
+            signedText = true;
+            continue;
+        }
+        if (line == SignatureStart) {
+            part = Part::Signature;
+            continue;
+        }
+        if (line.startsWith(ArmourStart))
+            continue;
+        QString text = line;
+        if (signedText && text.startsWith(QStringLiteral("- ")))
+            text.remove(0, 2);
+        if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
+            continue;
+        for (const LineForm form : AnyForms) {
+            if (std::optional<CheckEntry> entry = form(text)) {
+                entries.append(*entry);
+                break;
+            }
+        }
+    }
+    return entries;
+}
