@@ -82,6 +82,11 @@ void TForm1::BuildMenus()
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     MSaveCheckFile->setEnabled(false); // until a run gives a digest
     Nothing->addSeparator();
+    MCompareKnown = Nothing->addAction(QStringLiteral("比對已知值(&B)..."));
+    MCompareKnown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    MCompareKnown->setObjectName(QStringLiteral("MCompareKnown"));
+    connect(MCompareKnown, &QAction::triggered, this, &TForm1::MCompareKnownClick);
+    Nothing->addSeparator();
     Mexit = AddItem(Nothing, QStringLiteral("結束程式(&E)"), 2, QKeySequence(Qt::CTRL | Qt::Key_E));
 
     MOption = MainMenu1->addMenu(QStringLiteral("設定(&O)"));

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "FileDigestJob.h"
 #include "FolderDialog.h"
+#include "KnownDigestDialog.h"
 #include "PaneFont.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,8 @@ public:
     QAction *MSHA1_Check = nullptr;
     QAction *MSHA512_Check = nullptr;
     QAction *MShowPath = nullptr;
+    QAction *MCompareKnown = nullptr; // 比對已知值: compare with a digest at hand
+    KnownDigestDialog CompareDialog;  // its dialog
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
     // What the other parts of the program share while it runs.
@@ -130,6 +133,7 @@ public slots:
     void MSHA1_CheckClick();
     void MSHA512_CheckClick();
     void MFontsClick();
+    void MCompareKnownClick();
     void MStopClick();
     void MaboutClick();
     void MexitClick();

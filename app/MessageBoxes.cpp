@@ -10,8 +10,10 @@ void ShowMessageBox(const QString &caption, const QString &text, BoxIcon icon)
         MessageBoxHook(caption, text, icon);
         return;
     }
-    QMessageBox box(icon == BoxIcon::Critical ? QMessageBox::Critical : QMessageBox::Information,
-                    caption, text, QMessageBox::Ok);
+    const QMessageBox::Icon shown = icon == BoxIcon::Critical  ? QMessageBox::Critical
+                                    : icon == BoxIcon::Warning ? QMessageBox::Warning
+                                                               : QMessageBox::Information;
+    QMessageBox box(shown, caption, text, QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }

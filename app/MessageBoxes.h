@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-enum class BoxIcon { Information, Critical };
+enum class BoxIcon { Information, Warning, Critical };
 
 // Shows a message box with no owner and an OK button, and waits for it.
 void ShowMessageBox(const QString &caption, const QString &text, BoxIcon icon);

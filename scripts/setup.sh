@@ -11,7 +11,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick xclip
   fonts-arphic-uming fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libssl-dev zlib1g-dev
   desktop-file-utils file qt6-translations-l10n librsvg2-bin

@@ -154,6 +154,7 @@ private slots:
         form->OpenDialog1.Answer = [&](TOpenDialog &) { ++dialogs; return false; };
         form->SaveDialog1.Answer = [&](TSaveDialog &) { ++dialogs; return false; };
         form->FontDialog1.Answer = [&](TFontDialog &) { ++dialogs; return false; };
+        form->CompareDialog.Answer = [&](KnownDigestDialog &) { ++dialogs; return false; };
 
         bool checked = false;
         QSignalSpy drops(form->FileDrop1, &TFileDrop::OnDrop);
@@ -164,7 +165,7 @@ private slots:
             QVERIFY(!form->MOption->menuAction()->isEnabled());
             QVERIFY(!form->Mabout->isEnabled());
             QVERIFY(form->MStop->isVisible());
-            for (const int key : {Qt::Key_N, Qt::Key_S, Qt::Key_F, Qt::Key_E})
+            for (const int key : {Qt::Key_N, Qt::Key_S, Qt::Key_F, Qt::Key_B, Qt::Key_E})
                 QTest::keyClick(form.get(), Qt::Key(key), Qt::ControlModifier);
             DropOn(form->Result->viewport(), {other});
             checked = true;
