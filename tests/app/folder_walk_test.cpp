@@ -168,12 +168,13 @@ private slots:
                 return;
             ticks.append({form->LastRun().size(), counter.paints});
             // Once the run has gone some way: a pause that goes on, and
-            // further on a second one that aborts.
+            // further on (and some passes later, however fast the files
+            // go) a second one that aborts.
             if (pauses == 0 && form->LastRun().size() >= 2000) {
                 ++pauses;
                 TForm2::SetNextAnswer(TForm2::Answer::Resume);
                 form->MStop->trigger();
-            } else if (pauses == 1 && form->LastRun().size() >= 6000) {
+            } else if (pauses == 1 && form->LastRun().size() >= 6000 && ticks.size() >= 12) {
                 ++pauses;
                 TForm2::SetNextAnswer(TForm2::Answer::Abort);
                 form->MStop->trigger();
