@@ -1,5 +1,7 @@
 #include "ResultText.h"
 
+#include "Big5Codec.h"
+
 #include <QStringDecoder>
 
 #include <optional>
@@ -36,21 +38,6 @@ QString DecodeBig5(QByteArrayView bytes)
     QString text(units, Qt::Uninitialized);
     MultiByteToWideChar(950, 0, bytes.data(), n, reinterpret_cast<wchar_t *>(text.data()), units);
     return text;
-}
-
-std::optional<QByteArray> EncodeBig5(const QString &text)
-{
-    if (text.isEmpty())
-        return QByteArray();
-    const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
-    const int n = int(text.size());
-    BOOL lost = FALSE;
-    const int size = WideCharToMultiByte(950, WC_NO_BEST_FIT_CHARS, wide, n, nullptr, 0, nullptr, &lost);
-    if (size <= 0 || lost)
-        return std::nullopt;
-    QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(950, WC_NO_BEST_FIT_CHARS, wide, n, bytes.data(), size, nullptr, &lost);
-    return bytes;
 }
 
 #else
@@ -127,24 +114,6 @@ QString DecodeBig5(QByteArrayView bytes)
     return text;
 }
 
-std::optional<QByteArray> EncodeBig5(const QString &text)
-{
-    Converter cv(Big5Name, Utf16Name);
-    if (!cv.ok())
-        return std::nullopt;
-    QString input = text;
-    // Every UTF-16 unit gives at most two bytes.
-    QByteArray bytes(input.size() * 2, Qt::Uninitialized);
-    char *in = reinterpret_cast<char *>(input.data());
-    size_t inLeft = size_t(input.size()) * sizeof(char16_t);
-    char *out = bytes.data();
-    size_t outLeft = size_t(bytes.size());
-    if (!cv.convert(in, inLeft, out, outLeft) || inLeft != 0)
-        return std::nullopt;
-    bytes.truncate(out - bytes.data());
-    return bytes;
-}
-
 #endif
 
 } // namespace
@@ -197,7 +166,7 @@ QByteArray EncodeResultFile(const QStringList &lines)
     }
     // Big5 as long as it carries the text whole and reads back as written: a
     // short Big5 text can also be valid UTF-8 and would then be misread.
-    if (std::optional<QByteArray> big5 = EncodeBig5(text)) {
+    if (std::optional<QByteArray> big5 = Big5::Encode(text)) {
         if (DecodeCheckFileText(*big5) == text)
             return *big5;
     }
