@@ -182,6 +182,7 @@ private:
     QAction *ModeAction(DigestKind kind) const;
     DigestKind CheckedKind() const;
     void PrepareRun();
+    QString PrepareChosenRun(SettingsStore &store);
     void CalculateFolders(const QStringList &paths);
     const CheckFileFormat *LastRunFormat() const;
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.

@@ -29,14 +29,12 @@ void TForm1::ChooseFileAndRun()
     if (running)
         return;
     SettingsStore store;
-    CurrentFilePath.clear();
-    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
-    PrepareRun();
+    const QString startFolder = PrepareChosenRun(store);
 
     OpenDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|EZCD Image Files(*.iso)|*.iso|"
                                         "Nero Image Files(*.nrg)|*.nrg|Cdrwin Image Files(*.bin)|*.bin");
     OpenDialog1.FilterIndex = 1;
-    OpenDialog1.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+    OpenDialog1.InitialDir = startFolder;
     OpenDialog1.Title = QStringLiteral("選取映像檔位置");
     OpenDialog1.FileName.clear();
     if (!OpenDialog1.Execute(this))
@@ -68,6 +66,17 @@ void TForm1::RunDroppedFiles(const QStringList &files)
         Calculate();
         QApplication::beep();
     });
+}
+
+// What the entries through a dialog do before it is shown: no file in work,
+// the stored last folder read, and the run prepared. Returns the folder the
+// dialog opens in: the last folder, or the start-up folder before any.
+QString TForm1::PrepareChosenRun(SettingsStore &store)
+{
+    CurrentFilePath.clear();
+    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
+    PrepareRun();
+    return LastDir.isEmpty() ? StartupDir : LastDir;
 }
 
 // What both entries do before a run: the plain caption, the flags cleared,

@@ -37,11 +37,9 @@ void TForm1::ChooseFolderAndRun()
     if (running)
         return;
     SettingsStore store;
-    CurrentFilePath.clear();
-    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
-    PrepareRun();
+    const QString startFolder = PrepareChosenRun(store);
 
-    ChooseFolderDialog.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+    ChooseFolderDialog.InitialDir = startFolder;
     ChooseFolderDialog.Title = QStringLiteral("選取資料夾");
     ChooseFolderDialog.Folder.clear();
     if (!ChooseFolderDialog.Execute(this))

@@ -51,12 +51,11 @@ void TForm1::ChooseCheckFileAndVerify()
     if (running)
         return;
     SettingsStore store;
-    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
-    PrepareRun();
+    const QString startFolder = PrepareChosenRun(store);
     CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*SUMS;*CHECKSUM*|"
                                             "所有檔案(*.*)|*.*");
     CheckFileOpenDialog.FilterIndex = 1;
-    CheckFileOpenDialog.InitialDir = LastDir.isEmpty() ? StartupDir : LastDir;
+    CheckFileOpenDialog.InitialDir = startFolder;
     CheckFileOpenDialog.Title = QStringLiteral("選取檢查檔");
     CheckFileOpenDialog.FileName.clear();
     CheckFileOpenDialog.MultipleFiles = false;
