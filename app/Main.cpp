@@ -305,6 +305,12 @@ std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
         return SourceOpener ? SourceOpener(name) : OpenFileSource(name);
     };
     const bool fallback = path == entryFallback.path && !entryFallback.instead.isEmpty();
+    // After an abort the files opened ahead are dropped, so that the later
+    // jobs read nothing.
+    if (AbortFlag)
+        opensAhead.Clear();
+    else if (std::unique_ptr<ByteSource> ahead = opensAhead.Take(path, fallback ? entryFallback.instead : QString()))
+        return ahead;
     // A file source opens on a reader thread, so it tries the second name itself.
     if (!SourceOpener && fallback)
         return OpenFileSource(path, entryFallback.instead);

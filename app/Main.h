@@ -9,6 +9,7 @@
 #include "FileDigestJob.h"
 #include "FolderDialog.h"
 #include "KnownDigestDialog.h"
+#include "OpensAhead.h"
 #include "PaneFont.h"
 
 #include <QElapsedTimer>
@@ -188,6 +189,8 @@ private:
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.
     void UpdateCheckFileSaveItem();
     JobOutcome DigestOne(DigestKind kind, const QString &path);
+    // Has a file that a later job of the run digests opened ahead.
+    void OfferAhead(DigestKind kind, const QString &path, const QString &otherwise = QString());
     // The pane line where the next appended result line will start.
     int NextResultLine() const;
     void SetCaptionFor(const QString &path);
@@ -222,4 +225,5 @@ private:
         QString path;
         QString instead;
     } entryFallback;
+    OpensAhead opensAhead;
 };

@@ -102,8 +102,12 @@ void TForm1::Calculate()
         return;
     }
     const DigestKind kind = CheckedKind(); // the menu is off during the run
-    for (qsizetype j = 0; j < OpenDialog1.Files.size(); ++j) {
-        DigestOne(kind, OpenDialog1.Files.at(j));
+    const QStringList files = OpenDialog1.Files;
+    qsizetype offered = 1; // the files before this one are in work or opened ahead
+    for (qsizetype j = 0; j < files.size(); ++j) {
+        for (; offered < files.size() && offered <= j + OpensAhead::Depth; ++offered)
+            OfferAhead(kind, files.at(offered));
+        DigestOne(kind, files.at(j));
         if (CloseRequested)
             close();
     }
@@ -125,9 +129,19 @@ JobOutcome TForm1::DigestOne(DigestKind kind, const QString &path)
     return outcome;
 }
 
+// Files a test opens itself, names that can name no file, and any file once
+// the run is aborted are not opened ahead.
+void TForm1::OfferAhead(DigestKind kind, const QString &path, const QString &otherwise)
+{
+    if (SourceOpener || AbortFlag || CanNameNoFile(path))
+        return;
+    opensAhead.Offer(path, otherwise, DigestCopying(kind));
+}
+
 void TForm1::SetRunFrame(bool run)
 {
     running = run;
+    opensAhead.Clear();
     Nothing->menuAction()->setEnabled(!run);
     MOption->menuAction()->setEnabled(!run);
     Mabout->setEnabled(!run);

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <deque>
+
 namespace {
 
 // How long the run waits for the walk's next entry before it lets pending
@@ -74,15 +76,29 @@ void TForm1::CalculateFolders(const QStringList &paths)
     lastRun.clear();
     const DigestKind kind = CheckedKind(); // the menu is off during the run
     FolderWalk walk(paths);
+    // Entries taken from the walk and opened ahead, oldest first.
+    std::deque<QString> upcoming;
+    bool walked = false;
     QString path;
     while (!AbortFlag) {
-        const FolderWalk::Step step = walk.Next(path, WalkWaitSliceMs);
-        if (step == FolderWalk::Step::End)
-            break;
-        if (step == FolderWalk::Step::Waiting) {
+        // Whatever the walk has at once is opened ahead, as far as that goes.
+        while (!walked && upcoming.size() <= size_t(OpensAhead::Depth)) {
+            const FolderWalk::Step step = walk.Next(path, upcoming.empty() ? WalkWaitSliceMs : 0);
+            walked = step == FolderWalk::Step::End;
+            if (step != FolderWalk::Step::Entry)
+                break;
+            if (!upcoming.empty())
+                OfferAhead(kind, path);
+            upcoming.push_back(path);
+        }
+        if (upcoming.empty()) {
+            if (walked)
+                break;
             ProcessMessages();
             continue;
         }
+        path = std::move(upcoming.front());
+        upcoming.pop_front();
         DigestOne(kind, path);
         if (CloseRequested)
             close();

@@ -108,15 +108,24 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     QVector<Judged> judged;
     judged.reserve(entries.size());
     const auto forgetFallback = qScopeGuard([this] { entryFallback = {}; });
-    for (const CheckEntry &entry : entries) {
-        const int first = NextResultLine();
-        // A file named in Big5 that was never converted to UTF-8 is found by
-        // the name's bytes as they stand in the check file; not an escaped
-        // name whose backslash is a character of it.
-        const QString entryPath = EntryPath(path, entry);
+    // The path an entry names, and the one to open when it cannot be: a file
+    // named in Big5 that was never converted to UTF-8 is found by the name's
+    // bytes as they stand in the check file; not an escaped name whose
+    // backslash is a character of it.
+    const auto pathsOf = [&path, readAsBig5](const CheckEntry &entry) {
         const bool big5Fallback = readAsBig5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
-        entryFallback = {entryPath, big5Fallback ? Big5EntryPath(path, entry.Name) : QString()};
-        const JobOutcome outcome = DigestOne(entry.Kind, entryPath);
+        return EntryFallback{EntryPath(path, entry), big5Fallback ? Big5EntryPath(path, entry.Name) : QString()};
+    };
+    qsizetype offered = 1; // the entries before this one are in work or opened ahead
+    for (qsizetype j = 0; j < entries.size(); ++j) {
+        for (; offered < entries.size() && offered <= j + OpensAhead::Depth; ++offered) {
+            const EntryFallback ahead = pathsOf(entries.at(offered));
+            OfferAhead(entries.at(offered).Kind, ahead.path, ahead.instead);
+        }
+        const CheckEntry &entry = entries.at(j);
+        const int first = NextResultLine();
+        entryFallback = pathsOf(entry);
+        const JobOutcome outcome = DigestOne(entry.Kind, entryFallback.path);
         judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
         if (CloseRequested) {
             close();

@@ -22,10 +22,12 @@ public:
     virtual ~ByteSource() = default;
 
     // Begins the work, off the job's thread: opening the file, and then
-    // reading it the given way. Called once, before anything else. With
+    // reading it the given way. Called before anything else. With
     // `aborted` (the run has been aborted) the source only opens the file,
     // and only when a reader thread can take it at once; it reads nothing
     // but the one read that tells a file measured empty from one that is not.
+    // A source started ahead of its job (OpensAhead) is started once more by
+    // the job, with the same copying; that call changes nothing.
     virtual void Start(Copying copying, bool aborted) { (void)copying; (void)aborted; }
     // Whether the open has answered, and how.
     virtual Opening Opened() { return Opening::Open; }

@@ -289,6 +289,11 @@ QString DigestTag(DigestKind kind)
     return RowOf(kind).tag.toString();
 }
 
+ByteSource::Copying DigestCopying(DigestKind kind)
+{
+    return RowOf(kind).copying;
+}
+
 int DigestHexDigits(DigestKind kind)
 {
     return RowOf(kind).hexDigits;

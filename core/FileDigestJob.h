@@ -3,10 +3,11 @@
 // blocks, and exactly one line appended to the result pane.
 #pragma once
 
+#include "ByteSource.h"
+
 #include <QString>
 #include <QVector>
 
-class ByteSource;
 class DigestHost;
 
 // MD5 in 1024-byte blocks: "MD5 (name) = " and 32 hexadecimal digits.
@@ -43,6 +44,9 @@ struct JobOutcome {
 // ("SHA1 (name) = " and 40 digits, "SHA512 (name) = " and 128) are run
 // through it alone.
 JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path);
+
+// Which thread copies the bytes of a kind's job out of the page cache.
+ByteSource::Copying DigestCopying(DigestKind kind);
 
 // The job over an already opened source; null means the file could not be
 // opened.

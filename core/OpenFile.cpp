@@ -9,6 +9,10 @@
 
 namespace {
 
+// Files up to this length are read by one read of the kernel's first
+// read-ahead window.
+constexpr qint64 SmallFileBytes = 128 * 1024;
+
 // Empty when the kind is accepted, otherwise why not.
 QString Refusal(mode_t mode, Openable accepted)
 {
@@ -40,9 +44,16 @@ OpenedFile Open(const QString &path, Openable accepted, bool waitForLease)
     if (!why.isEmpty())
         return Failed(why);
 
-    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == EWOULDBLOCK && waitForLease)
-        fd = ::open(name.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // A thread that may wait opens a regular file as a plain open would,
+    // which also waits for a lease holder to give way; should another file
+    // take the name in between, the check below still refuses it, and at
+    // worst the open waits on that thread. Everything else is opened without
+    // blocking first (a drive without a disc opens, and is refused below).
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+    const bool plain = waitForLease && S_ISREG(info.st_mode);
+    int fd = ::open(name.constData(), plain ? flags : flags | O_NONBLOCK);
+    if (fd < 0 && errno == EWOULDBLOCK && waitForLease && !plain)
+        fd = ::open(name.constData(), flags);
     if (fd < 0)
         return Failed(qt_error_string(errno));
     auto fail = [fd](const QString &text) {
@@ -54,7 +65,7 @@ OpenedFile Open(const QString &path, Openable accepted, bool waitForLease)
     why = Refusal(info.st_mode, accepted);
     if (!why.isEmpty())
         return fail(why);
-    if (::fcntl(fd, F_SETFL, 0) != 0) // clears O_NONBLOCK
+    if (!plain && ::fcntl(fd, F_SETFL, 0) != 0) // clears O_NONBLOCK
         return fail(qt_error_string(errno));
 
     OpenedFile file;
@@ -66,7 +77,11 @@ OpenedFile Open(const QString &path, Openable accepted, bool waitForLease)
             return fail(end == 0 ? qt_error_string(ENOMEDIUM) : qt_error_string(errno));
         file.size = end;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A small file is read whole by the first read anyway: the advice would
+    // only cost a call into the kernel, which a run over many small files
+    // pays for every file.
+    if (file.size > SmallFileBytes)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
 }
 

@@ -18,8 +18,9 @@ struct OpenedFile {
 // Looks at the file's kind first and opens only a kind that is accepted. The
 // open itself does not block (a guard against another file taking the name in
 // between); the kind is checked again on the opened file, and only then is
-// the descriptor switched to blocking reads. Tells the kernel that the file
-// will be read from start to end, so that it reads ahead as well. A block
+// the descriptor switched to blocking reads. Tells the kernel that a file
+// beyond its first read-ahead window will be read from start to end, so that
+// it reads ahead as well. A block
 // device of no length (a drive without a disc) is refused.
 OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted);
 

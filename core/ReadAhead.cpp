@@ -36,17 +36,36 @@ constexpr auto ReaderSpin = std::chrono::microseconds(300);
 
 using Opening = ByteSource::Opening;
 
-// Calls `done` until it returns true or the time is up; returns its last answer.
+// A pause in a spin: cheaper than a call into the kernel, and kinder to the
+// other thread of a shared core.
+inline void Relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Calls `done` until it returns true or the time is up; returns its last
+// answer. `done` should look at an atomic only, never take a lock that the
+// other thread needs to make progress. Between looks the processor is told
+// that this is a spin, and now and then the thread yields, in case the other
+// one waits for this core.
 template <class Done>
 bool SpinUntil(Done done, std::chrono::microseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
+    for (unsigned round = 1;; ++round) {
         if (done())
             return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::yield();
+        for (int i = 0; i < 16; ++i)
+            Relax();
+        if (round % 16 == 0) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::yield();
+        }
     }
 }
 
@@ -75,6 +94,7 @@ struct Ring {
     Opening opening = Opening::Opening;
     qint64 size = 0;
     unsigned char *chunks[RingChunks] = {};
+    qint64 capacities[RingChunks] = {}; // each chunk's length in bytes
     qint64 offsets[RingChunks] = {};
     qint64 lengths[RingChunks] = {};
     int first = 0;
@@ -89,6 +109,9 @@ struct Ring {
 
     std::atomic<bool> taken{false};     // a reader thread has taken it from the queue
     std::atomic<bool> abandoned{false}; // the source is gone
+    // Counts the reader's news for the source (TellSource), so that a source
+    // that spins looks at it without the mutex.
+    std::atomic<unsigned> news{0};
 };
 
 // What the reader threads share. Never deleted: a reader stuck in a call may
@@ -110,8 +133,12 @@ Readers &Shared()
     return *readers;
 }
 
-unsigned char *TakeChunk()
+// A chunk of `bytes` bytes: ChunkBytes, or fewer for the first chunk of a
+// small file (FirstChunkBytes); only the full ones are kept for reuse.
+unsigned char *TakeChunk(qint64 bytes = ChunkBytes)
 {
+    if (bytes != ChunkBytes)
+        return static_cast<unsigned char *>(std::aligned_alloc(PageBytes, static_cast<size_t>(bytes)));
     Readers &readers = Shared();
     {
         std::lock_guard<std::mutex> lock(readers.mutex);
@@ -124,10 +151,14 @@ unsigned char *TakeChunk()
     return static_cast<unsigned char *>(std::aligned_alloc(PageBytes, ChunkBytes));
 }
 
-void GiveChunk(unsigned char *chunk)
+void GiveChunk(unsigned char *chunk, qint64 bytes = ChunkBytes)
 {
     if (!chunk)
         return;
+    if (bytes != ChunkBytes) {
+        std::free(chunk);
+        return;
+    }
     Readers &readers = Shared();
     {
         std::lock_guard<std::mutex> lock(readers.mutex);
@@ -144,8 +175,8 @@ Ring::~Ring()
     // A file that was opened is closed by the reader thread, never by the
     // source's thread (a close may wait on a network share).
     Q_ASSERT(!reader || opening == Opening::Opening);
-    for (unsigned char *chunk : chunks)
-        GiveChunk(chunk);
+    for (int slot = 0; slot < RingChunks; ++slot)
+        GiveChunk(chunks[slot], capacities[slot]);
 }
 
 // Whether a waiting source has its answer: the open's, or `wants` chunks,
@@ -160,6 +191,7 @@ bool Answered(const Ring &ring, int wants)
 // Wakes the source when it waits and has its answer; the mutex is held.
 void TellSource(Ring &ring)
 {
+    ring.news.fetch_add(1, std::memory_order_release);
     if (ring.sourceWaiting && Answered(ring, ring.sourceWants)) {
         ring.sourceWaiting = false;
         ring.sourceWake.notify_one();
@@ -176,23 +208,40 @@ bool MayRead(const Ring &ring)
     return ring.keeping || ring.nextOffset == 0;
 }
 
+// The first chunk of a file measured small holds just the file and one byte
+// more, which tells at once whether it has grown: a run opens small files
+// ahead of their jobs (OpensAhead), and each holds its chunk until its job
+// has passed it.
+qint64 FirstChunkBytes(qint64 size)
+{
+    if (size >= ChunkBytes / 2)
+        return ChunkBytes;
+    return (size + 1 + qint64(PageBytes) - 1) / qint64(PageBytes) * qint64(PageBytes);
+}
+
 enum class Fill { Full, End, Error, Abandoned };
 
 // Reads the file from `offset` into the chunk until it is full, so that every
 // chunk is full until the last one; `filled` says how far it got.
-Fill FillChunk(Ring &ring, unsigned char *chunk, qint64 offset, qint64 &filled)
+Fill FillChunk(Ring &ring, unsigned char *chunk, qint64 capacity, qint64 offset, qint64 &filled)
 {
     if (!chunk)
         return Fill::Error;
-    while (filled < ChunkBytes) {
+    while (filled < capacity) {
         if (ring.abandoned.load(std::memory_order_relaxed))
             return Fill::Abandoned;
-        const qint64 got = ring.reader->Read(chunk + filled, ChunkBytes - filled, offset + filled);
+        const qint64 wanted = capacity - filled;
+        const qint64 got = ring.reader->Read(chunk + filled, wanted, offset + filled);
         if (got < 0)
             return Fill::Error;
         if (got == 0)
             return Fill::End;
         filled += got;
+        // A read that comes short exactly at the length measured when the
+        // file was opened has reached the end: one more read, only to be told
+        // so, would cost a run over many small files a call for every file.
+        if (got < wanted && offset + filled == ring.size)
+            return Fill::End;
     }
     return Fill::Full;
 }
@@ -228,15 +277,19 @@ void Serve(Ring &ring)
         // chunks back, and the source never looks at it.
         const int slot = (ring.first + ring.full) % RingChunks;
         unsigned char *into = ring.chunks[slot];
+        qint64 capacity = ring.capacities[slot];
         const qint64 offset = ring.nextOffset;
         lock.unlock();
-        if (!into)
-            into = TakeChunk();
+        if (!into) {
+            capacity = offset == 0 ? FirstChunkBytes(ring.size) : ChunkBytes;
+            into = TakeChunk(capacity);
+        }
         qint64 filled = 0;
-        const Fill outcome = FillChunk(ring, into, offset, filled);
+        const Fill outcome = FillChunk(ring, into, capacity, offset, filled);
         lock.lock();
         Q_ASSERT(slot == (ring.first + ring.full) % RingChunks);
         ring.chunks[slot] = into;
+        ring.capacities[slot] = capacity;
         if (outcome == Fill::Abandoned)
             break;
         if (filled > 0) {
@@ -361,7 +414,8 @@ public:
 
     void Start(Copying copying, bool abortedRun) override
     {
-        Q_ASSERT(!started);
+        if (started)
+            return; // started ahead of its job
         started = true;
         aborted = abortedRun;
         copyInTurn = copying == Copying::InTurn && !aborted;
@@ -414,12 +468,16 @@ public:
         // The open and the first chunk come within microseconds from a local
         // disk; look for them before sleeping.
         if (opening == Opening::Opening || position == 0) {
-            lock.unlock();
-            SpinUntil([this] {
-                std::lock_guard<std::mutex> look(ring->mutex);
-                return Answered(*ring, 1);
-            }, SourceSpin);
-            lock.lock();
+            const auto end = std::chrono::steady_clock::now() + SourceSpin;
+            while (!Answered(*ring, 1)) {
+                const unsigned before = ring->news.load(std::memory_order_relaxed); // news come under the mutex
+                lock.unlock();
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
+                const bool news = SpinUntil([this, before] { return ring->news.load(std::memory_order_acquire) != before; }, left);
+                lock.lock();
+                if (!news)
+                    break;
+            }
         }
         // Once bytes flow, woken for several chunks at a time.
         ring->sourceWants = ring->keeping && position > 0 ? RefillChunks : 1;
