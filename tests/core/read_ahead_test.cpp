@@ -150,7 +150,11 @@ void AbortWhenStuck(RecordingHost &host)
 // in the first round its reader outruns the job and waits for room.
 TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
 {
-    const qint64 sizes[] = {0, 1, 1023, 16385, (1 << 20) + 5, 5 * (1 << 20) + 777, 24 * (1 << 20) + 3};
+    // Small files get a first chunk of their own length (a page, or up to
+    // half a chunk), and a read that comes short at the measured length ends
+    // them: the rows around those edges.
+    const qint64 sizes[] = {0,       1,         1023,          4095, 4096, (1 << 17) - 1, 1 << 17, (1 << 18) + 1,
+                            16385,   (1 << 20) + 5, 5 * (1 << 20) + 777, 24 * (1 << 20) + 3};
     unsigned seed = 1;
     for (const qint64 size : sizes) {
         const QByteArray bytes = Pattern(size, seed);
