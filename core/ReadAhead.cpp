@@ -1,10 +1,13 @@
 #include "ReadAhead.h"
 
+#include "Crc32.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -27,6 +30,18 @@ constexpr int RingChunks = 16;
 constexpr int RefillChunks = RingChunks / 2;
 // Chunks kept between files, so that a run over many files maps none anew.
 constexpr size_t SpareChunks = RingChunks + 2;
+// Copying::SharedCrc32 cuts the file after its first chunk into pieces of
+// this length, each claimed whole, in file order, by whichever thread is
+// free first: the job, or the reader thread, which digests its piece itself.
+// Each copies a chunk at a time into a chunk of its own, which stays in its
+// core's cache while it is digested. Claiming by turns keeps both busy
+// whatever the window's events take from the job.
+constexpr qint64 PieceBytes = 4 * ChunkBytes;
+// Registers of pieces the reader thread may have digested ahead of the job;
+// a job that waits for them (the file is read from the disk) is woken once
+// this many have arrived.
+constexpr int DigestedSlots = 16;
+constexpr int DigestedWants = 4;
 // How long a job that waits for its file's open or first chunk, and a reader
 // thread that waits for the next file, look again and again before they
 // sleep: a run over many small files hands each one over twice, and a thread
@@ -71,6 +86,7 @@ struct Ring {
     // Set by the source before the ring is queued.
     bool aborted = false; // open only; read a file measured empty once
     bool keeping = false; // the reader thread reads on after the first chunk
+    bool sharing = false; // Copying::SharedCrc32
 
     Opening opening = Opening::Opening;
     qint64 size = 0;
@@ -86,6 +102,24 @@ struct Ring {
     bool readerWaiting = false;
     bool sourceWaiting = false;
     int sourceWants = 1; // chunks that make a waiting source worth waking
+
+    // Sharing: the pieces from the end of the first chunk up to the measured
+    // size. The reader thread leaves the registers of the ones it digested
+    // in `digested`, from digestedFirst on.
+    struct Digested {
+        qint64 offset;
+        qint64 length;
+        uint32_t crc;
+    };
+    qint64 claimed = 0;          // the pieces before it are claimed; set after the first chunk
+    bool readerTakesAll = false; // the job's reads would wait: the reader thread claims the rest
+    qint64 returnedFrom = 0;     // the rest of the job's piece then, for the reader thread
+    qint64 returnedTo = 0;
+    int readerPieces = 0; // being digested by the reader thread
+    Digested digested[DigestedSlots] = {};
+    int digestedFirst = 0;
+    int digestedCount = 0;
+    bool pieceFailed = false; // a read failed, or the file ended short of its measured size
 
     std::atomic<bool> taken{false};     // a reader thread has taken it from the queue
     std::atomic<bool> abandoned{false}; // the source is gone
@@ -148,13 +182,15 @@ Ring::~Ring()
         GiveChunk(chunk);
 }
 
-// Whether a waiting source has its answer: the open's, or `wants` chunks,
-// the last ones, or the file to copy in turn; the mutex is held.
+// Whether a waiting source has its answer: the open's, or `wants` chunks or
+// digested pieces, the last ones, a failed piece, or the file to copy in
+// turn; the mutex is held.
 bool Answered(const Ring &ring, int wants)
 {
     if (ring.opening == Opening::Opening)
         return false;
-    return ring.opening == Opening::CannotOpen || ring.ended || (ring.parked && !ring.keeping) || ring.full >= wants;
+    return ring.opening == Opening::CannotOpen || ring.ended || (ring.parked && !ring.keeping) || ring.full >= wants
+        || ring.digestedCount >= wants || ring.pieceFailed;
 }
 
 // Wakes the source when it waits and has its answer; the mutex is held.
@@ -174,6 +210,54 @@ bool MayRead(const Ring &ring)
     // A source that copies in turn is given the first chunk only, unless it
     // asks for the rest.
     return ring.keeping || ring.nextOffset == 0;
+}
+
+// Whether the reader thread may digest a piece; the mutex is held. It keeps
+// to DigestedSlots pieces ahead of the job.
+bool MayDigest(const Ring &ring)
+{
+    return ring.sharing && !ring.keeping && ring.claimed > 0 && !ring.pieceFailed
+        && ring.digestedCount < DigestedSlots && (ring.returnedFrom < ring.returnedTo || ring.claimed < ring.size);
+}
+
+// Claims the piece the job returned, or else the next one, reads it a chunk
+// at a time into the reader thread's own chunk and digests it; the mutex is
+// held, and released meanwhile.
+void DigestPiece(Ring &ring, std::unique_lock<std::mutex> &lock, unsigned char *&chunk)
+{
+    qint64 from = ring.returnedFrom;
+    qint64 to = ring.returnedTo;
+    if (from < to) {
+        ring.returnedFrom = to;
+    } else {
+        from = ring.claimed;
+        to = qMin(ring.size, from + PieceBytes);
+        ring.claimed = to;
+    }
+    ++ring.readerPieces;
+    lock.unlock();
+    if (!chunk)
+        chunk = TakeChunk();
+    bool failed = !chunk;
+    uint32_t crc = 0;
+    qint64 at = from;
+    while (!failed && at < to && !ring.abandoned.load(std::memory_order_relaxed)) {
+        const qint64 got = ring.reader->Read(chunk, qMin(ChunkBytes, to - at), at);
+        failed = got <= 0; // an error, or the end of a file cut short
+        if (!failed) {
+            crc = Crc32Feed(crc, chunk, size_t(got));
+            at += got;
+        }
+    }
+    lock.lock();
+    --ring.readerPieces;
+    if (failed) {
+        ring.pieceFailed = true;
+    } else if (at == to) {
+        ring.digested[(ring.digestedFirst + ring.digestedCount) % DigestedSlots] = {from, to - from, crc};
+        ++ring.digestedCount;
+    }
+    TellSource(ring);
 }
 
 enum class Fill { Full, End, Error, Abandoned };
@@ -212,8 +296,9 @@ void Serve(Ring &ring)
         ring.ended = size < 0 || (ring.aborted && size > 0);
         TellSource(ring);
     }
+    unsigned char *pieceChunk = nullptr; // the reader thread's own, for the pieces it digests
     while (!ring.ended && !ring.abandoned) {
-        while (!ring.abandoned && !MayRead(ring)) {
+        while (!ring.abandoned && !MayRead(ring) && !MayDigest(ring)) {
             ring.parked = !ring.keeping;
             if (ring.parked)
                 TellSource(ring);
@@ -224,6 +309,10 @@ void Serve(Ring &ring)
         ring.parked = false;
         if (ring.abandoned)
             break;
+        if (!MayRead(ring)) {
+            DigestPiece(ring, lock, pieceChunk);
+            continue;
+        }
         // The slot after the full ones stays the same while the source gives
         // chunks back, and the source never looks at it.
         const int slot = (ring.first + ring.full) % RingChunks;
@@ -247,11 +336,14 @@ void Serve(Ring &ring)
         ring.nextOffset = offset + filled;
         ring.ended = outcome != Fill::Full;
         ring.failed = outcome == Fill::Error;
+        if (ring.sharing && offset == 0)
+            ring.claimed = ring.nextOffset; // the pieces start after the first chunk
         TellSource(ring);
     }
     ring.parked = false;
     std::unique_ptr<ChunkReader> closing = std::move(ring.reader);
     lock.unlock();
+    GiveChunk(pieceChunk);
     closing.reset(); // closes the file, here
 }
 
@@ -364,11 +456,13 @@ public:
         Q_ASSERT(!started);
         started = true;
         aborted = abortedRun;
-        copyInTurn = copying == Copying::InTurn && !aborted;
+        copyInTurn = copying != Copying::Beside && !aborted;
+        sharing = copying == Copying::SharedCrc32 && !aborted;
         {
             std::lock_guard<std::mutex> lock(ring->mutex);
             ring->aborted = aborted;
             ring->keeping = !copyInTurn;
+            ring->sharing = sharing;
         }
         queued = Enqueue(ring, aborted);
     }
@@ -388,14 +482,33 @@ public:
 
     qint64 Next(const unsigned char **out, qint64 maxBytes) override
     {
+        Q_ASSERT(!sharing);
+        Part part;
+        const qint64 n = NextPart(part, maxBytes);
+        *out = part.data;
+        return n;
+    }
+
+    qint64 NextPart(Part &part, qint64 maxBytes) override
+    {
         Q_ASSERT(opening == Opening::Open);
         if (offset == filled) {
             const qint64 status = Advance();
             if (status <= 0)
                 return status;
         }
+        if (digestedLength > 0) {
+            part.offset = dataOffset;
+            part.data = nullptr;
+            part.crc = digestedCrc;
+            const qint64 n = digestedLength;
+            digestedLength = 0;
+            position += n;
+            return n;
+        }
         const qint64 n = qMin(maxBytes, filled - offset);
-        *out = data + offset;
+        part.offset = dataOffset + offset;
+        part.data = data + offset;
         offset += n;
         position += n;
         return n;
@@ -421,8 +534,9 @@ public:
             }, SourceSpin);
             lock.lock();
         }
-        // Once bytes flow, woken for several chunks at a time.
-        ring->sourceWants = ring->keeping && position > 0 ? RefillChunks : 1;
+        // Once bytes flow, woken for several chunks, or digested pieces, at a
+        // time.
+        ring->sourceWants = position == 0 ? 1 : ring->keeping ? RefillChunks : ring->readerTakesAll ? DigestedWants : 1;
         ring->sourceWaiting = true;
         bool answered = ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                                   [this] { return Answered(*ring, ring->sourceWants); });
@@ -452,8 +566,9 @@ private:
     }
 
     // Makes the next bytes readable at data: a chunk the reader thread has
-    // filled, or bytes the source copies from the page cache itself. Returns
-    // 1 when there are some, otherwise what Next answers.
+    // filled, or bytes the source copies from the page cache itself; or, when
+    // sharing, takes a piece the reader thread has digested (digestedLength).
+    // Returns 1 when there are some, otherwise what Next answers.
     qint64 Advance()
     {
         {
@@ -463,33 +578,78 @@ private:
                 // The chunks follow one another from where the job is.
                 Q_ASSERT(ring->offsets[ring->first] == position);
                 data = ring->chunks[ring->first];
+                dataOffset = ring->offsets[ring->first];
                 filled = ring->lengths[ring->first];
                 offset = 0;
                 holding = true;
                 return 1;
             }
+            if (ring->digestedCount > 0) {
+                const Ring::Digested &piece = ring->digested[ring->digestedFirst];
+                dataOffset = piece.offset;
+                digestedLength = piece.length;
+                digestedCrc = piece.crc;
+                ring->digestedFirst = (ring->digestedFirst + 1) % DigestedSlots;
+                --ring->digestedCount;
+                if (ring->readerWaiting && ring->digestedCount <= DigestedSlots / 2)
+                    ring->readerWake.notify_one();
+                return 1;
+            }
+            if (ring->pieceFailed)
+                return -1;
             if (ring->ended)
                 return ring->failed ? -1 : 0;
-            if (!copyInTurn || ring->keeping || !ring->parked)
-                return NotReady;
-            // The reader thread is parked after the first chunk: it reads
-            // nothing until told, so the file is the source's to read.
-            Q_ASSERT(ring->reader && ring->nextOffset <= position);
+            if (ownFrom == ownTo && sharing && !ring->readerTakesAll && ring->claimed > 0
+                && ring->claimed < ring->size) {
+                ownFrom = ring->claimed;
+                ownTo = qMin(ring->size, ownFrom + PieceBytes);
+                ring->claimed = ownTo;
+            }
+            if (ownFrom == ownTo) {
+                // The pieces left are the reader thread's.
+                if (sharing && (ring->claimed == 0 || ring->claimed < ring->size || ring->readerPieces > 0
+                                || ring->returnedFrom < ring->returnedTo))
+                    return NotReady;
+                if (!copyInTurn || ring->keeping || !ring->parked)
+                    return NotReady;
+                // The reader thread is parked after the first chunk, or after
+                // the last piece: it reads nothing until told, so the rest of
+                // the file is the source's to read.
+                Q_ASSERT(ring->reader && ring->nextOffset <= position);
+                ownFrom = position;
+                ownTo = Unbounded;
+            }
         }
         if (!own)
             own = TakeChunk();
-        const qint64 got = own ? ring->reader->ReadWithoutWaiting(own, ChunkBytes, position) : ChunkReader::WouldWait;
-        if (got >= 0) {
+        const qint64 got = own ? ring->reader->ReadWithoutWaiting(own, qMin(ChunkBytes, ownTo - ownFrom), ownFrom)
+                               : ChunkReader::WouldWait;
+        if (got > 0) {
             data = own;
+            dataOffset = ownFrom;
             filled = got;
             offset = 0;
-            return got > 0 ? 1 : 0;
+            ownFrom += got;
+            return 1;
+        }
+        const bool rest = ownTo == Unbounded;
+        if (got == 0) {
+            // The end of the file; inside a piece, before its measured size.
+            ownFrom = ownTo = 0;
+            return rest ? 0 : -1;
         }
         // A read that would wait, or a file system that cannot tell: the
         // reader thread reads the rest, from here on, once.
         std::lock_guard<std::mutex> lock(ring->mutex);
-        ring->keeping = true;
-        ring->nextOffset = position;
+        if (rest) {
+            ring->keeping = true;
+            ring->nextOffset = ownFrom;
+        } else {
+            ring->readerTakesAll = true;
+            ring->returnedFrom = ownFrom;
+            ring->returnedTo = ownTo;
+        }
+        ownFrom = ownTo = 0;
         if (ring->readerWaiting)
             ring->readerWake.notify_one();
         return NotReady;
@@ -500,13 +660,25 @@ private:
     bool aborted = false;
     bool queued = false;
     bool copyInTurn = false;
+    bool sharing = false;
     Opening opening = Opening::Opening;
     qint64 size = 0;
     qint64 position = 0;
-    // The bytes being handed out: in `own` or in the ring's first chunk.
+    // The bytes being handed out: in `own` or in the ring's first chunk,
+    // from the file's byte dataOffset on.
     const unsigned char *data = nullptr;
+    qint64 dataOffset = 0;
     qint64 filled = 0;
     qint64 offset = 0;
+    // A piece the reader thread digested, to be handed out: its length and
+    // register (sharing).
+    qint64 digestedLength = 0;
+    uint32_t digestedCrc = 0;
+    // What the source copies itself, from the page cache: [ownFrom, ownTo),
+    // its piece when sharing, or the rest of the file (ownTo Unbounded).
+    static constexpr qint64 Unbounded = std::numeric_limits<qint64>::max();
+    qint64 ownFrom = 0;
+    qint64 ownTo = 0;
     bool holding = false;         // data is the ring's first chunk
     unsigned char *own = nullptr; // this source's chunk, for bytes it copies itself
 };

@@ -174,11 +174,13 @@ TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
 }
 
 // A file wholly in the page cache: counts the bytes read by the reader
-// thread, and tells on which threads it was opened, read and closed.
+// thread and those read without waiting, and tells on which threads it was
+// opened, read and closed.
 class CachedReader final : public ChunkReader {
 public:
     struct Record {
         std::atomic<qint64> readBytes{0};
+        std::atomic<qint64> readWithoutWaitingBytes{0};
         std::mutex mutex;
         std::set<std::thread::id> threads; // of Open, Read and the close
     };
@@ -202,7 +204,9 @@ public:
     {
         if (withoutWaiting == WouldWait || withoutWaiting == Unsupported)
             return withoutWaiting;
-        return Copy(data, maxBytes, offset);
+        const qint64 n = Copy(data, maxBytes, offset);
+        record->readWithoutWaitingBytes += n;
+        return n;
     }
 
 private:
@@ -224,10 +228,11 @@ private:
 };
 
 // MD5 copies a cached file itself, in turn with the digest, but for the first
-// chunk that the reader thread reads right after opening it; CRC-32 and
-// SHA-256 have it copied beside them. Whichever way, each byte is read once,
-// also where the file system cannot read without waiting (tmpfs, /proc), and
-// the reader thread alone opens, reads and closes the file.
+// chunk that the reader thread reads right after opening it; SHA-256 has it
+// copied beside it; CRC-32 shares it with the reader thread. Whichever way,
+// each byte is read once, also where the file system cannot read without
+// waiting (tmpfs, /proc), and the reader thread alone opens, reads and
+// closes the file.
 TEST(ReadAheadTest, CachedFileIsCopiedInTurnOrBesideTheDigestByKindAndReadOnce)
 {
     const QByteArray bytes = Pattern(6 * (1 << 20) + 3, 5);
@@ -243,10 +248,11 @@ TEST(ReadAheadTest, CachedFileIsCopiedInTurnOrBesideTheDigestByKindAndReadOnce)
             }
             SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", without waiting " << withoutWaiting);
             EXPECT_EQ(host.lines, QStringList(DigestLine(kind, bytes)));
+            EXPECT_EQ(record->readBytes.load() + record->readWithoutWaitingBytes.load(), bytes.size());
             if (kind == DigestKind::Md5 && withoutWaiting == 0) {
                 EXPECT_GT(record->readBytes.load(), 0);
                 EXPECT_LE(record->readBytes.load(), bytes.size() / 8);
-            } else {
+            } else if (kind == DigestKind::Sha256 || withoutWaiting != 0) {
                 EXPECT_EQ(record->readBytes.load(), bytes.size());
             }
             std::lock_guard<std::mutex> lock(record->mutex);
@@ -507,7 +513,8 @@ TEST_F(FileKindsTest, FifosSocketsAndCharacterDevicesGetTheOpenFailureLine)
 // than its ring.
 TEST_F(FileKindsTest, FileCutShortWhileReadGetsTheReadErrorLine)
 {
-    const qint64 size = 12 * 1024 * 1024;
+    // Longer than a reader thread ever reads ahead of its job.
+    const qint64 size = 40 * 1024 * 1024;
     const QString path = dir.filePath(QStringLiteral("cut.iso"));
     {
         QFile file(path);
