@@ -37,11 +37,16 @@ constexpr size_t SpareChunks = RingChunks + 2;
 // core's cache while it is digested. Claiming by turns keeps both busy
 // whatever the window's events take from the job.
 constexpr qint64 PieceBytes = 4 * ChunkBytes;
-// Registers of pieces the reader thread may have digested ahead of the job;
-// a job that waits for them (the file is read from the disk) is woken once
-// this many have arrived.
+// Registers of pieces the reader thread may have digested ahead of the job.
 constexpr int DigestedSlots = 16;
-constexpr int DigestedWants = 4;
+// Pieces the reader thread may have read ahead for the job to digest (the
+// file comes from the disk); the job, which copies and digests faster than a
+// disk reads, is woken once half of them have arrived.
+constexpr int PulledSlots = 4;
+// Pieces, or rests of them, that the job gave back to the reader thread: its
+// first piece that would wait, and pieces read for it that left the page
+// cache before it read them. At most every piece read ahead, and the job's.
+constexpr int ReturnedSlots = PulledSlots + 2;
 // How long a job that waits for its file's open or first chunk, and a reader
 // thread that waits for the next file, look again and again before they
 // sleep: a run over many small files hands each one over twice, and a thread
@@ -105,16 +110,23 @@ struct Ring {
 
     // Sharing: the pieces from the end of the first chunk up to the measured
     // size. The reader thread leaves the registers of the ones it digested
-    // in `digested`, from digestedFirst on.
+    // in `digested`, from digestedFirst on; or, once the job's reads would
+    // wait (the file comes from the disk), it only reads the pieces, so that
+    // they are in the page cache for the job to copy and digest: the reader
+    // thread then keeps the disk as busy as a plain read loop, and the two
+    // threads still share the work.
     struct Digested {
         qint64 offset;
         qint64 length;
         uint32_t crc;
+        bool pulled; // only read, not digested
     };
     qint64 claimed = 0;          // the pieces before it are claimed; set after the first chunk
     bool readerTakesAll = false; // the job's reads would wait: the reader thread claims the rest
-    qint64 returnedFrom = 0;     // the rest of the job's piece then, for the reader thread
-    qint64 returnedTo = 0;
+    bool jobCannotRead = false;  // ... as the file system cannot tell: it digests them too
+    qint64 returnedFrom[ReturnedSlots] = {}; // the job's pieces given back to the reader thread
+    qint64 returnedTo[ReturnedSlots] = {};
+    int returnedCount = 0;
     int readerPieces = 0; // being digested by the reader thread
     Digested digested[DigestedSlots] = {};
     int digestedFirst = 0;
@@ -217,7 +229,8 @@ bool MayRead(const Ring &ring)
 bool MayDigest(const Ring &ring)
 {
     return ring.sharing && !ring.keeping && ring.claimed > 0 && !ring.pieceFailed
-        && ring.digestedCount < DigestedSlots && (ring.returnedFrom < ring.returnedTo || ring.claimed < ring.size);
+        && ring.digestedCount < (ring.readerTakesAll && !ring.jobCannotRead ? PulledSlots : DigestedSlots)
+        && (ring.returnedCount > 0 || ring.claimed < ring.size);
 }
 
 // Claims the piece the job returned, or else the next one, reads it a chunk
@@ -225,15 +238,19 @@ bool MayDigest(const Ring &ring)
 // held, and released meanwhile.
 void DigestPiece(Ring &ring, std::unique_lock<std::mutex> &lock, unsigned char *&chunk)
 {
-    qint64 from = ring.returnedFrom;
-    qint64 to = ring.returnedTo;
-    if (from < to) {
-        ring.returnedFrom = to;
+    qint64 from = 0;
+    qint64 to = 0;
+    const bool returned = ring.returnedCount > 0;
+    if (returned) {
+        --ring.returnedCount;
+        from = ring.returnedFrom[ring.returnedCount];
+        to = ring.returnedTo[ring.returnedCount];
     } else {
         from = ring.claimed;
         to = qMin(ring.size, from + PieceBytes);
         ring.claimed = to;
     }
+    const bool pull = ring.readerTakesAll && !ring.jobCannotRead && !returned;
     ++ring.readerPieces;
     lock.unlock();
     if (!chunk)
@@ -245,7 +262,8 @@ void DigestPiece(Ring &ring, std::unique_lock<std::mutex> &lock, unsigned char *
         const qint64 got = ring.reader->Read(chunk, qMin(ChunkBytes, to - at), at);
         failed = got <= 0; // an error, or the end of a file cut short
         if (!failed) {
-            crc = Crc32Feed(crc, chunk, size_t(got));
+            if (!pull)
+                crc = Crc32Feed(crc, chunk, size_t(got));
             at += got;
         }
     }
@@ -254,7 +272,7 @@ void DigestPiece(Ring &ring, std::unique_lock<std::mutex> &lock, unsigned char *
     if (failed) {
         ring.pieceFailed = true;
     } else if (at == to) {
-        ring.digested[(ring.digestedFirst + ring.digestedCount) % DigestedSlots] = {from, to - from, crc};
+        ring.digested[(ring.digestedFirst + ring.digestedCount) % DigestedSlots] = {from, to - from, crc, pull};
         ++ring.digestedCount;
     }
     TellSource(ring);
@@ -536,7 +554,7 @@ public:
         }
         // Once bytes flow, woken for several chunks, or digested pieces, at a
         // time.
-        ring->sourceWants = position == 0 ? 1 : ring->keeping ? RefillChunks : ring->readerTakesAll ? DigestedWants : 1;
+        ring->sourceWants = position == 0 ? 1 : ring->keeping ? RefillChunks : ring->readerTakesAll && !ring->jobCannotRead ? PulledSlots / 2 : 1;
         ring->sourceWaiting = true;
         bool answered = ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                                   [this] { return Answered(*ring, ring->sourceWants); });
@@ -584,16 +602,22 @@ private:
                 holding = true;
                 return 1;
             }
-            if (ring->digestedCount > 0) {
+            if (ring->digestedCount > 0 && (ownFrom == ownTo || !ring->digested[ring->digestedFirst].pulled)) {
                 const Ring::Digested &piece = ring->digested[ring->digestedFirst];
-                dataOffset = piece.offset;
-                digestedLength = piece.length;
-                digestedCrc = piece.crc;
                 ring->digestedFirst = (ring->digestedFirst + 1) % DigestedSlots;
                 --ring->digestedCount;
                 if (ring->readerWaiting && ring->digestedCount <= DigestedSlots / 2)
                     ring->readerWake.notify_one();
-                return 1;
+                if (piece.pulled) {
+                    // In the page cache now: the job's to copy and digest.
+                    ownFrom = piece.offset;
+                    ownTo = piece.offset + piece.length;
+                } else {
+                    dataOffset = piece.offset;
+                    digestedLength = piece.length;
+                    digestedCrc = piece.crc;
+                    return 1;
+                }
             }
             if (ring->pieceFailed)
                 return -1;
@@ -608,7 +632,7 @@ private:
             if (ownFrom == ownTo) {
                 // The pieces left are the reader thread's.
                 if (sharing && (ring->claimed == 0 || ring->claimed < ring->size || ring->readerPieces > 0
-                                || ring->returnedFrom < ring->returnedTo))
+                                || ring->returnedCount > 0))
                     return NotReady;
                 if (!copyInTurn || ring->keeping || !ring->parked)
                     return NotReady;
@@ -645,9 +669,17 @@ private:
             ring->keeping = true;
             ring->nextOffset = ownFrom;
         } else {
+            // The rest of the job's piece goes back to the reader thread,
+            // which reads and digests it. From the first piece on that would
+            // wait, the reader thread claims every piece, and reads it for
+            // the job to digest; once one of those would wait as well, the
+            // reader thread digests everything itself.
+            ring->jobCannotRead = ring->jobCannotRead || ring->readerTakesAll || got == ChunkReader::Unsupported;
             ring->readerTakesAll = true;
-            ring->returnedFrom = ownFrom;
-            ring->returnedTo = ownTo;
+            Q_ASSERT(ring->returnedCount < ReturnedSlots);
+            ring->returnedFrom[ring->returnedCount] = ownFrom;
+            ring->returnedTo[ring->returnedCount] = ownTo;
+            ++ring->returnedCount;
         }
         ownFrom = ownTo = 0;
         if (ring->readerWaiting)
