@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <memory>
 
 class ByteSource {
@@ -14,8 +15,13 @@ public:
     // own, in turn with the digest, while the page cache has them at once,
     // which takes the least processor time. Beside: a reader thread, into
     // chunks handed to the job, which hides the copy behind the digest.
+    // SharedCrc32, for CRC-32 alone, whose pieces can be digested apart and
+    // joined (Crc32Combine): both, each thread copying pieces of its own and
+    // the reader thread digesting its pieces itself, so that both copy and
+    // digest at once and no byte crosses from one core to the other; NextPart
+    // hands the job its pieces' registers instead of their bytes.
     // Either way the job never waits inside a read.
-    enum class Copying { InTurn, Beside };
+    enum class Copying { InTurn, Beside, SharedCrc32 };
     // Whether the file is open: Opening until the open has answered.
     enum class Opening { Opening, Open, CannotOpen };
 
@@ -38,6 +44,22 @@ public:
     // NotReady when they have not arrived yet (the call never waits). Only
     // once the file is open.
     virtual qint64 Next(const unsigned char **data, qint64 maxBytes) = 0;
+    // A part of the file as NextPart hands it out.
+    struct Part {
+        qint64 offset = 0;                   // where in the file it starts
+        const unsigned char *data = nullptr; // its bytes; null when digested already
+        uint32_t crc = 0;                    // then: Crc32Feed(0, its bytes, its length)
+    };
+    // Next, and where the bytes start. With Copying::SharedCrc32 parts come
+    // out of order, and some come digested by the reader thread, as long as
+    // it made them, maxBytes or not: joining one costs the job next to
+    // nothing. Every byte up to the end is handed out once either way.
+    virtual qint64 NextPart(Part &part, qint64 maxBytes)
+    {
+        part.offset = Position();
+        part.data = nullptr;
+        return Next(&part.data, maxBytes);
+    }
     // Waits up to the given time for the open to answer or, once the file
     // is open, for Next to have an answer other than NotReady; returns
     // whether it has one.

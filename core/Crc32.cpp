@@ -117,3 +117,55 @@ uint32_t Crc32Feed(uint32_t reg, const void *data, size_t length)
 {
     return Chosen.load(std::memory_order_relaxed)(reg, data, length);
 }
+
+// Joining two pieces. The step is linear, so feeding a register R with bytes
+// B gives the same as feeding R with as many zero bytes, XOR feeding 0 with
+// B. Feeding one zero bit multiplies the register's polynomial by x modulo
+// G (the shift step above, with b = 0), so n zero bytes multiply it by
+// x^(8n) mod G:
+//
+//     Feed(R, B) = R * x^(8n) mod G  XOR  Feed(0, B).
+//
+// x^(8n) mod G is a product of the powers x^(8 * 2^k) for the bits k set in
+// n, each the square of the one before, kept in a table.
+namespace {
+
+// a * b mod G, both reflected (bit 31 is the coefficient of x^0): b is
+// multiplied by x once per coefficient of a, from x^0 up, and added in
+// wherever a has that coefficient.
+uint32_t MultiplyModG(uint32_t a, uint32_t b)
+{
+    uint32_t product = 0;
+    for (uint32_t coefficient = 0x80000000u; a != 0; coefficient >>= 1) {
+        if (a & coefficient) {
+            product ^= b;
+            a ^= coefficient;
+        }
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+struct ZeroBytePowers {
+    uint32_t power[64]; // x^(8 * 2^k) mod G
+    ZeroBytePowers()
+    {
+        uint32_t p = 0x00800000u; // x^8
+        for (uint32_t &entry : power) {
+            entry = p;
+            p = MultiplyModG(p, p);
+        }
+    }
+};
+
+} // namespace
+
+uint32_t Crc32Combine(uint32_t reg, uint32_t partReg, uint64_t partLength)
+{
+    static const ZeroBytePowers powers;
+    for (int k = 0; partLength != 0; ++k, partLength >>= 1) {
+        if (partLength & 1)
+            reg = MultiplyModG(reg, powers.power[k]);
+    }
+    return reg ^ partReg;
+}

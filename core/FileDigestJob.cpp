@@ -2,6 +2,7 @@
 
 #include "ByteSource.h"
 #include "Crc32.h"
+#include "Crc32Parts.h"
 #include "DigestHost.h"
 #include "FileNameBytes.h"
 #include "HexText.h"
@@ -32,11 +33,16 @@ QString HexDigest(const unsigned char *bytes, size_t count)
     return QString::fromLatin1(BytesToHex(bytes, count));
 }
 
-// The checksums behind the one job procedure.
+// The checksums behind the one job procedure. Each is fed the parts of the
+// file as the source hands them out: in order and as bytes, but for CRC-32.
 struct Md5Engine {
     Md5Context context;
     void Start() { Md5Start(context); }
-    void Feed(const unsigned char *data, qint64 n) { Md5Feed(context, data, static_cast<uint32_t>(n)); }
+    void Feed(const ByteSource::Part &part, qint64 n)
+    {
+        Q_ASSERT(part.data);
+        Md5Feed(context, part.data, static_cast<uint32_t>(n));
+    }
     QString Finish()
     {
         unsigned char digest[16];
@@ -45,14 +51,23 @@ struct Md5Engine {
     }
 };
 
+// Parts may come out of order, and digested by the reader thread already
+// (ByteSource::Copying::SharedCrc32).
 struct Crc32Engine {
-    uint32_t reg = 0;
-    void Start() { reg = Crc32Start(); }
-    void Feed(const unsigned char *data, qint64 n) { reg = Crc32Feed(reg, data, static_cast<size_t>(n)); }
+    Crc32Parts parts;
+    void Start() { parts = Crc32Parts(); }
+    void Feed(const ByteSource::Part &part, qint64 n)
+    {
+        if (part.data)
+            parts.Feed(static_cast<uint64_t>(part.offset), part.data, static_cast<size_t>(n));
+        else
+            parts.Add(static_cast<uint64_t>(part.offset), static_cast<uint64_t>(n), part.crc);
+    }
     // Written most significant byte first, as SFV files record it.
     QString Finish()
     {
-        const uint32_t crc = Crc32Finish(reg);
+        Q_ASSERT(parts.Whole());
+        const uint32_t crc = Crc32Finish(parts.Register());
         const unsigned char bytes[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
                                         static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
         return HexDigest(bytes, sizeof bytes);
@@ -63,7 +78,11 @@ template <EvpAlgorithm algorithm>
 struct EvpEngine {
     EvpDigest context{algorithm};
     void Start() { context.Start(); }
-    void Feed(const unsigned char *data, qint64 n) { context.Feed(data, static_cast<size_t>(n)); }
+    void Feed(const ByteSource::Part &part, qint64 n)
+    {
+        Q_ASSERT(part.data);
+        context.Feed(part.data, static_cast<size_t>(n));
+    }
     QString Finish()
     {
         unsigned char digest[EvpDigest::MaxDigestBytes];
@@ -111,10 +130,10 @@ ByteSource::Opening AwaitOpen(DigestHost &host, ByteSource &source, bool aborted
 // its length, 0 at the end, -1 on a read error, or Aborted. After an abort
 // (`aborted`) only a file measured empty is read, once, to show that it is
 // empty; any byte it yields, or no answer within one wait, is an abort.
-qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, const unsigned char **block, bool aborted)
+qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, ByteSource::Part &block, bool aborted)
 {
     for (;;) {
-        const qint64 got = source.Next(block, maxBytes);
+        const qint64 got = source.NextPart(block, maxBytes);
         if (got != ByteSource::NotReady)
             return aborted && got > 0 ? Aborted : got;
         if (source.WaitReady(aborted ? AbortedWaitMs : WaitSliceMs))
@@ -198,8 +217,8 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     qint64 shownSeconds = 0;
     bool yellow = false;
     for (;;) {
-        const unsigned char *block = nullptr;
-        qint64 got = afterAbort && size > 0 ? Aborted : AwaitBlock(host, *source, kind.blockBytes, &block, afterAbort);
+        ByteSource::Part block;
+        qint64 got = afterAbort && size > 0 ? Aborted : AwaitBlock(host, *source, kind.blockBytes, block, afterAbort);
         // A file that ends short of the size measured at its opening was cut
         // while it was read: its digest would be that of bytes that never
         // were a file.
@@ -247,15 +266,16 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
 
 // Copying beside the digest, on the reader thread, overlaps the copy out of
 // the page cache with the digest, which is what a person waits for. SHA-256
-// and CRC-32 copy beside: the CRC of a cached MiB takes about a third of the
-// time of its copy, so in turn the two would take turns on one core. MD5,
-// about twenty times slower than the copy, would gain little by the wall
-// clock and pay the chunks' crossing from one core's cache to the other in
-// processor time: it copies in turn. SHA-1 and SHA-512 are slow digests
-// too, and copy beside as SHA-256 does.
+// copies beside. CRC-32 is about as fast as the copy itself, so handing
+// copied chunks from one core to the other gains little: its job and the
+// reader thread share the file instead, each copying and digesting pieces of
+// its own, joined in order by the job. MD5, about twenty times slower than
+// the copy, would gain little by the wall clock and pay the chunks' crossing
+// from one core's cache to the other in processor time: it copies in turn.
+// SHA-1 and SHA-512 are slow digests too, and copy beside as SHA-256 does.
 constexpr KindRow Kinds[] = {
     {DigestKind::Md5, u"MD5", 32, 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
-    {DigestKind::Crc32, u"SFV", 8, 16384, ByteSource::Copying::Beside, Run<Crc32Engine>},
+    {DigestKind::Crc32, u"SFV", 8, 16384, ByteSource::Copying::SharedCrc32, Run<Crc32Engine>},
     {DigestKind::Sha256, u"SHA256", 64, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha256>>},
     {DigestKind::Sha1, u"SHA1", 40, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha1>>},
     {DigestKind::Sha512, u"SHA512", 128, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha512>>},

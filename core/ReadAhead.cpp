@@ -1,10 +1,13 @@
 #include "ReadAhead.h"
 
+#include "Crc32.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -27,6 +30,23 @@ constexpr int RingChunks = 16;
 constexpr int RefillChunks = RingChunks / 2;
 // Chunks kept between files, so that a run over many files maps none anew.
 constexpr size_t SpareChunks = RingChunks + 2;
+// Copying::SharedCrc32 cuts the file after its first chunk into pieces of
+// this length, each claimed whole, in file order, by whichever thread is
+// free first: the job, or the reader thread, which digests its piece itself.
+// Each copies a chunk at a time into a chunk of its own, which stays in its
+// core's cache while it is digested. Claiming by turns keeps both busy
+// whatever the window's events take from the job.
+constexpr qint64 PieceBytes = 4 * ChunkBytes;
+// Registers of pieces the reader thread may have digested ahead of the job.
+constexpr int DigestedSlots = 16;
+// Pieces the reader thread may have read ahead for the job to digest (the
+// file comes from the disk); the job, which copies and digests faster than a
+// disk reads, is woken once half of them have arrived.
+constexpr int PulledSlots = 4;
+// Pieces, or rests of them, that the job gave back to the reader thread: its
+// first piece that would wait, and pieces read for it that left the page
+// cache before it read them. At most every piece read ahead, and the job's.
+constexpr int ReturnedSlots = PulledSlots + 2;
 // How long a job that waits for its file's open or first chunk, and a reader
 // thread that waits for the next file, look again and again before they
 // sleep: a run over many small files hands each one over twice, and a thread
@@ -90,6 +110,7 @@ struct Ring {
     // Set by the source before the ring is queued.
     bool aborted = false; // open only; read a file measured empty once
     bool keeping = false; // the reader thread reads on after the first chunk
+    bool sharing = false; // Copying::SharedCrc32
 
     Opening opening = Opening::Opening;
     qint64 size = 0;
@@ -106,6 +127,31 @@ struct Ring {
     bool readerWaiting = false;
     bool sourceWaiting = false;
     int sourceWants = 1; // chunks that make a waiting source worth waking
+
+    // Sharing: the pieces from the end of the first chunk up to the measured
+    // size. The reader thread leaves the registers of the ones it digested
+    // in `digested`, from digestedFirst on; or, once the job's reads would
+    // wait (the file comes from the disk), it only reads the pieces, so that
+    // they are in the page cache for the job to copy and digest: the reader
+    // thread then keeps the disk as busy as a plain read loop, and the two
+    // threads still share the work.
+    struct Digested {
+        qint64 offset;
+        qint64 length;
+        uint32_t crc;
+        bool pulled; // only read, not digested
+    };
+    qint64 claimed = 0;          // the pieces before it are claimed; set after the first chunk
+    bool readerTakesAll = false; // the job's reads would wait: the reader thread claims the rest
+    bool jobCannotRead = false;  // ... as the file system cannot tell: it digests them too
+    qint64 returnedFrom[ReturnedSlots] = {}; // the job's pieces given back to the reader thread
+    qint64 returnedTo[ReturnedSlots] = {};
+    int returnedCount = 0;
+    int readerPieces = 0; // being digested by the reader thread
+    Digested digested[DigestedSlots] = {};
+    int digestedFirst = 0;
+    int digestedCount = 0;
+    bool pieceFailed = false; // a read failed, or the file ended short of its measured size
 
     std::atomic<bool> taken{false};     // a reader thread has taken it from the queue
     std::atomic<bool> abandoned{false}; // the source is gone
@@ -179,13 +225,15 @@ Ring::~Ring()
         GiveChunk(chunks[slot], capacities[slot]);
 }
 
-// Whether a waiting source has its answer: the open's, or `wants` chunks,
-// the last ones, or the file to copy in turn; the mutex is held.
+// Whether a waiting source has its answer: the open's, or `wants` chunks or
+// digested pieces, the last ones, a failed piece, or the file to copy in
+// turn; the mutex is held.
 bool Answered(const Ring &ring, int wants)
 {
     if (ring.opening == Opening::Opening)
         return false;
-    return ring.opening == Opening::CannotOpen || ring.ended || (ring.parked && !ring.keeping) || ring.full >= wants;
+    return ring.opening == Opening::CannotOpen || ring.ended || (ring.parked && !ring.keeping) || ring.full >= wants
+        || ring.digestedCount >= wants || ring.pieceFailed;
 }
 
 // Wakes the source when it waits and has its answer; the mutex is held.
@@ -217,6 +265,60 @@ qint64 FirstChunkBytes(qint64 size)
     if (size >= ChunkBytes / 2)
         return ChunkBytes;
     return (size + 1 + qint64(PageBytes) - 1) / qint64(PageBytes) * qint64(PageBytes);
+}
+
+// Whether the reader thread may digest a piece; the mutex is held. It keeps
+// to DigestedSlots pieces ahead of the job.
+bool MayDigest(const Ring &ring)
+{
+    return ring.sharing && !ring.keeping && ring.claimed > 0 && !ring.pieceFailed
+        && ring.digestedCount < (ring.readerTakesAll && !ring.jobCannotRead ? PulledSlots : DigestedSlots)
+        && (ring.returnedCount > 0 || ring.claimed < ring.size);
+}
+
+// Claims the piece the job returned, or else the next one, reads it a chunk
+// at a time into the reader thread's own chunk and digests it; the mutex is
+// held, and released meanwhile.
+void DigestPiece(Ring &ring, std::unique_lock<std::mutex> &lock, unsigned char *&chunk)
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    const bool returned = ring.returnedCount > 0;
+    if (returned) {
+        --ring.returnedCount;
+        from = ring.returnedFrom[ring.returnedCount];
+        to = ring.returnedTo[ring.returnedCount];
+    } else {
+        from = ring.claimed;
+        to = qMin(ring.size, from + PieceBytes);
+        ring.claimed = to;
+    }
+    const bool pull = ring.readerTakesAll && !ring.jobCannotRead && !returned;
+    ++ring.readerPieces;
+    lock.unlock();
+    if (!chunk)
+        chunk = TakeChunk();
+    bool failed = !chunk;
+    uint32_t crc = 0;
+    qint64 at = from;
+    while (!failed && at < to && !ring.abandoned.load(std::memory_order_relaxed)) {
+        const qint64 got = ring.reader->Read(chunk, qMin(ChunkBytes, to - at), at);
+        failed = got <= 0; // an error, or the end of a file cut short
+        if (!failed) {
+            if (!pull)
+                crc = Crc32Feed(crc, chunk, size_t(got));
+            at += got;
+        }
+    }
+    lock.lock();
+    --ring.readerPieces;
+    if (failed) {
+        ring.pieceFailed = true;
+    } else if (at == to) {
+        ring.digested[(ring.digestedFirst + ring.digestedCount) % DigestedSlots] = {from, to - from, crc, pull};
+        ++ring.digestedCount;
+    }
+    TellSource(ring);
 }
 
 enum class Fill { Full, End, Error, Abandoned };
@@ -261,8 +363,9 @@ void Serve(Ring &ring)
         ring.ended = size < 0 || (ring.aborted && size > 0);
         TellSource(ring);
     }
+    unsigned char *pieceChunk = nullptr; // the reader thread's own, for the pieces it digests
     while (!ring.ended && !ring.abandoned) {
-        while (!ring.abandoned && !MayRead(ring)) {
+        while (!ring.abandoned && !MayRead(ring) && !MayDigest(ring)) {
             ring.parked = !ring.keeping;
             if (ring.parked)
                 TellSource(ring);
@@ -273,6 +376,10 @@ void Serve(Ring &ring)
         ring.parked = false;
         if (ring.abandoned)
             break;
+        if (!MayRead(ring)) {
+            DigestPiece(ring, lock, pieceChunk);
+            continue;
+        }
         // The slot after the full ones stays the same while the source gives
         // chunks back, and the source never looks at it.
         const int slot = (ring.first + ring.full) % RingChunks;
@@ -300,11 +407,14 @@ void Serve(Ring &ring)
         ring.nextOffset = offset + filled;
         ring.ended = outcome != Fill::Full;
         ring.failed = outcome == Fill::Error;
+        if (ring.sharing && offset == 0)
+            ring.claimed = ring.nextOffset; // the pieces start after the first chunk
         TellSource(ring);
     }
     ring.parked = false;
     std::unique_ptr<ChunkReader> closing = std::move(ring.reader);
     lock.unlock();
+    GiveChunk(pieceChunk);
     closing.reset(); // closes the file, here
 }
 
@@ -418,11 +528,13 @@ public:
             return; // started ahead of its job
         started = true;
         aborted = abortedRun;
-        copyInTurn = copying == Copying::InTurn && !aborted;
+        copyInTurn = copying != Copying::Beside && !aborted;
+        sharing = copying == Copying::SharedCrc32 && !aborted;
         {
             std::lock_guard<std::mutex> lock(ring->mutex);
             ring->aborted = aborted;
             ring->keeping = !copyInTurn;
+            ring->sharing = sharing;
         }
         queued = Enqueue(ring, aborted);
     }
@@ -442,14 +554,33 @@ public:
 
     qint64 Next(const unsigned char **out, qint64 maxBytes) override
     {
+        Q_ASSERT(!sharing);
+        Part part;
+        const qint64 n = NextPart(part, maxBytes);
+        *out = part.data;
+        return n;
+    }
+
+    qint64 NextPart(Part &part, qint64 maxBytes) override
+    {
         Q_ASSERT(opening == Opening::Open);
         if (offset == filled) {
             const qint64 status = Advance();
             if (status <= 0)
                 return status;
         }
+        if (digestedLength > 0) {
+            part.offset = dataOffset;
+            part.data = nullptr;
+            part.crc = digestedCrc;
+            const qint64 n = digestedLength;
+            digestedLength = 0;
+            position += n;
+            return n;
+        }
         const qint64 n = qMin(maxBytes, filled - offset);
-        *out = data + offset;
+        part.offset = dataOffset + offset;
+        part.data = data + offset;
         offset += n;
         position += n;
         return n;
@@ -479,8 +610,9 @@ public:
                     break;
             }
         }
-        // Once bytes flow, woken for several chunks at a time.
-        ring->sourceWants = ring->keeping && position > 0 ? RefillChunks : 1;
+        // Once bytes flow, woken for several chunks, or digested pieces, at a
+        // time.
+        ring->sourceWants = position == 0 ? 1 : ring->keeping ? RefillChunks : ring->readerTakesAll && !ring->jobCannotRead ? PulledSlots / 2 : 1;
         ring->sourceWaiting = true;
         bool answered = ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                                   [this] { return Answered(*ring, ring->sourceWants); });
@@ -510,8 +642,9 @@ private:
     }
 
     // Makes the next bytes readable at data: a chunk the reader thread has
-    // filled, or bytes the source copies from the page cache itself. Returns
-    // 1 when there are some, otherwise what Next answers.
+    // filled, or bytes the source copies from the page cache itself; or, when
+    // sharing, takes a piece the reader thread has digested (digestedLength).
+    // Returns 1 when there are some, otherwise what Next answers.
     qint64 Advance()
     {
         {
@@ -521,33 +654,92 @@ private:
                 // The chunks follow one another from where the job is.
                 Q_ASSERT(ring->offsets[ring->first] == position);
                 data = ring->chunks[ring->first];
+                dataOffset = ring->offsets[ring->first];
                 filled = ring->lengths[ring->first];
                 offset = 0;
                 holding = true;
                 return 1;
             }
+            if (ring->digestedCount > 0 && (ownFrom == ownTo || !ring->digested[ring->digestedFirst].pulled)) {
+                const Ring::Digested &piece = ring->digested[ring->digestedFirst];
+                ring->digestedFirst = (ring->digestedFirst + 1) % DigestedSlots;
+                --ring->digestedCount;
+                if (ring->readerWaiting && ring->digestedCount <= DigestedSlots / 2)
+                    ring->readerWake.notify_one();
+                if (piece.pulled) {
+                    // In the page cache now: the job's to copy and digest.
+                    ownFrom = piece.offset;
+                    ownTo = piece.offset + piece.length;
+                } else {
+                    dataOffset = piece.offset;
+                    digestedLength = piece.length;
+                    digestedCrc = piece.crc;
+                    return 1;
+                }
+            }
+            if (ring->pieceFailed)
+                return -1;
             if (ring->ended)
                 return ring->failed ? -1 : 0;
-            if (!copyInTurn || ring->keeping || !ring->parked)
-                return NotReady;
-            // The reader thread is parked after the first chunk: it reads
-            // nothing until told, so the file is the source's to read.
-            Q_ASSERT(ring->reader && ring->nextOffset <= position);
+            if (ownFrom == ownTo && sharing && !ring->readerTakesAll && ring->claimed > 0
+                && ring->claimed < ring->size) {
+                ownFrom = ring->claimed;
+                ownTo = qMin(ring->size, ownFrom + PieceBytes);
+                ring->claimed = ownTo;
+            }
+            if (ownFrom == ownTo) {
+                // The pieces left are the reader thread's.
+                if (sharing && (ring->claimed == 0 || ring->claimed < ring->size || ring->readerPieces > 0
+                                || ring->returnedCount > 0))
+                    return NotReady;
+                if (!copyInTurn || ring->keeping || !ring->parked)
+                    return NotReady;
+                // The reader thread is parked after the first chunk, or after
+                // the last piece: it reads nothing until told, so the rest of
+                // the file is the source's to read.
+                Q_ASSERT(ring->reader && ring->nextOffset <= position);
+                ownFrom = position;
+                ownTo = Unbounded;
+            }
         }
         if (!own)
             own = TakeChunk();
-        const qint64 got = own ? ring->reader->ReadWithoutWaiting(own, ChunkBytes, position) : ChunkReader::WouldWait;
-        if (got >= 0) {
+        const qint64 got = own ? ring->reader->ReadWithoutWaiting(own, qMin(ChunkBytes, ownTo - ownFrom), ownFrom)
+                               : ChunkReader::WouldWait;
+        if (got > 0) {
             data = own;
+            dataOffset = ownFrom;
             filled = got;
             offset = 0;
-            return got > 0 ? 1 : 0;
+            ownFrom += got;
+            return 1;
+        }
+        const bool rest = ownTo == Unbounded;
+        if (got == 0) {
+            // The end of the file; inside a piece, before its measured size.
+            ownFrom = ownTo = 0;
+            return rest ? 0 : -1;
         }
         // A read that would wait, or a file system that cannot tell: the
         // reader thread reads the rest, from here on, once.
         std::lock_guard<std::mutex> lock(ring->mutex);
-        ring->keeping = true;
-        ring->nextOffset = position;
+        if (rest) {
+            ring->keeping = true;
+            ring->nextOffset = ownFrom;
+        } else {
+            // The rest of the job's piece goes back to the reader thread,
+            // which reads and digests it. From the first piece on that would
+            // wait, the reader thread claims every piece, and reads it for
+            // the job to digest; once one of those would wait as well, the
+            // reader thread digests everything itself.
+            ring->jobCannotRead = ring->jobCannotRead || ring->readerTakesAll || got == ChunkReader::Unsupported;
+            ring->readerTakesAll = true;
+            Q_ASSERT(ring->returnedCount < ReturnedSlots);
+            ring->returnedFrom[ring->returnedCount] = ownFrom;
+            ring->returnedTo[ring->returnedCount] = ownTo;
+            ++ring->returnedCount;
+        }
+        ownFrom = ownTo = 0;
         if (ring->readerWaiting)
             ring->readerWake.notify_one();
         return NotReady;
@@ -558,13 +750,25 @@ private:
     bool aborted = false;
     bool queued = false;
     bool copyInTurn = false;
+    bool sharing = false;
     Opening opening = Opening::Opening;
     qint64 size = 0;
     qint64 position = 0;
-    // The bytes being handed out: in `own` or in the ring's first chunk.
+    // The bytes being handed out: in `own` or in the ring's first chunk,
+    // from the file's byte dataOffset on.
     const unsigned char *data = nullptr;
+    qint64 dataOffset = 0;
     qint64 filled = 0;
     qint64 offset = 0;
+    // A piece the reader thread digested, to be handed out: its length and
+    // register (sharing).
+    qint64 digestedLength = 0;
+    uint32_t digestedCrc = 0;
+    // What the source copies itself, from the page cache: [ownFrom, ownTo),
+    // its piece when sharing, or the rest of the file (ownTo Unbounded).
+    static constexpr qint64 Unbounded = std::numeric_limits<qint64>::max();
+    qint64 ownFrom = 0;
+    qint64 ownTo = 0;
     bool holding = false;         // data is the ring's first chunk
     unsigned char *own = nullptr; // this source's chunk, for bytes it copies itself
 };

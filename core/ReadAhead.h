@@ -25,8 +25,8 @@ public:
     // take as long as the file takes.
     virtual qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) = 0;
     // The same, but only when it needs no waiting; otherwise WouldWait or
-    // Unsupported, and nothing read. Called on the job's thread, while no
-    // reader thread reads the file.
+    // Unsupported, and nothing read. Called on the job's thread, possibly
+    // while the reader thread reads another part of the file.
     virtual qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes, qint64 offset)
     {
         (void)data;
@@ -47,6 +47,16 @@ public:
 // while the page cache has it at once; from the first read that would wait,
 // or that the file system cannot make without waiting, the reader thread
 // reads the rest into the ring. Each byte is read once.
+//
+// A CRC-32 job (Copying::SharedCrc32) copies in turn as well, but shares the
+// file with the reader thread: up to the measured size, in pieces that each
+// claims whole, in turns, the reader thread reading its pieces into a chunk
+// of its own and digesting them, so that the job is handed their registers.
+// Once the job's reads would wait, the reader thread claims every piece and
+// only reads it, for the job to copy from the page cache and digest behind it
+// (a piece read for the job that has left the page cache again is read and
+// digested by the reader thread). The bytes after the measured size, of a
+// file that grew, are read as for a job that copies in turn.
 //
 // One reader thread is kept and serves one file after another. A file whose
 // reader is stuck (an open, read or close that does not return) never holds

@@ -359,7 +359,13 @@ TEST_F(FileDigestJobTest, FileLargerThanFourGiBShowsExactCounts)
               QStringList(QStringLiteral("SFV (sparse.iso) = ") + QString::asprintf("%08X", Crc32Finish(reg))));
     EXPECT_TRUE(monotonic);
     EXPECT_EQ(lastPercent, 99);
-    EXPECT_EQ(lastCounts, QStringLiteral("4294967296 / 4294967297"));
+    // The last block but one ends within the last few MiB (the reader thread
+    // digests pieces of its own, which arrive whole).
+    const QStringList counts = lastCounts.split(QStringLiteral(" / "));
+    ASSERT_EQ(counts.size(), 2) << lastCounts.toStdString();
+    EXPECT_EQ(counts[1], QStringLiteral("4294967297"));
+    EXPECT_GT(counts[0].toLongLong(), (qint64(1) << 32) - (qint64(1) << 22)) << lastCounts.toStdString();
+    EXPECT_LT(counts[0].toLongLong(), size);
 }
 
 } // namespace

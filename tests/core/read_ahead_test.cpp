@@ -178,11 +178,13 @@ TEST(ReadAheadTest, DigestsEqualTheEnginesHoweverTheChunksArrive)
 }
 
 // A file wholly in the page cache: counts the bytes read by the reader
-// thread, and tells on which threads it was opened, read and closed.
+// thread and those read without waiting, and tells on which threads it was
+// opened, read and closed.
 class CachedReader final : public ChunkReader {
 public:
     struct Record {
         std::atomic<qint64> readBytes{0};
+        std::atomic<qint64> readWithoutWaitingBytes{0};
         std::mutex mutex;
         std::set<std::thread::id> threads; // of Open, Read and the close
     };
@@ -206,7 +208,9 @@ public:
     {
         if (withoutWaiting == WouldWait || withoutWaiting == Unsupported)
             return withoutWaiting;
-        return Copy(data, maxBytes, offset);
+        const qint64 n = Copy(data, maxBytes, offset);
+        record->readWithoutWaitingBytes += n;
+        return n;
     }
 
 private:
@@ -228,10 +232,13 @@ private:
 };
 
 // MD5 copies a cached file itself, in turn with the digest, but for the first
-// chunk that the reader thread reads right after opening it; CRC-32 and
-// SHA-256 have it copied beside them. Whichever way, each byte is read once,
-// also where the file system cannot read without waiting (tmpfs, /proc), and
-// the reader thread alone opens, reads and closes the file.
+// chunk that the reader thread reads right after opening it; SHA-256 has it
+// copied beside it; CRC-32 shares it with the reader thread. Whichever way,
+// each byte is read once, also where the file system cannot read without
+// waiting (tmpfs, /proc), and the reader thread alone opens, reads and
+// closes the file. Where reads without waiting always would wait, CRC-32's
+// reader thread reads a few pieces for the job before it finds that the job
+// cannot read them either, and then reads them once more to digest them.
 TEST(ReadAheadTest, CachedFileIsCopiedInTurnOrBesideTheDigestByKindAndReadOnce)
 {
     const QByteArray bytes = Pattern(6 * (1 << 20) + 3, 5);
@@ -247,11 +254,16 @@ TEST(ReadAheadTest, CachedFileIsCopiedInTurnOrBesideTheDigestByKindAndReadOnce)
             }
             SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", without waiting " << withoutWaiting);
             EXPECT_EQ(host.lines, QStringList(DigestLine(kind, bytes)));
+            const qint64 readAgain = kind == DigestKind::Crc32 && withoutWaiting == ChunkReader::WouldWait
+                ? record->readBytes.load() - bytes.size() : 0;
+            EXPECT_GE(readAgain, 0);
+            EXPECT_LE(readAgain, 6 << 20); // up to six pieces of 1 MiB
+            EXPECT_EQ(record->readBytes.load() + record->readWithoutWaitingBytes.load() - readAgain, bytes.size());
             if (kind == DigestKind::Md5 && withoutWaiting == 0) {
                 EXPECT_GT(record->readBytes.load(), 0);
                 EXPECT_LE(record->readBytes.load(), bytes.size() / 8);
-            } else {
-                EXPECT_EQ(record->readBytes.load(), bytes.size());
+            } else if (kind == DigestKind::Sha256 || withoutWaiting != 0) {
+                EXPECT_EQ(record->readBytes.load() - readAgain, bytes.size());
             }
             std::lock_guard<std::mutex> lock(record->mutex);
             EXPECT_EQ(record->threads.count(std::this_thread::get_id()), 0u);
@@ -511,7 +523,8 @@ TEST_F(FileKindsTest, FifosSocketsAndCharacterDevicesGetTheOpenFailureLine)
 // than its ring.
 TEST_F(FileKindsTest, FileCutShortWhileReadGetsTheReadErrorLine)
 {
-    const qint64 size = 12 * 1024 * 1024;
+    // Longer than a reader thread ever reads ahead of its job.
+    const qint64 size = 40 * 1024 * 1024;
     const QString path = dir.filePath(QStringLiteral("cut.iso"));
     {
         QFile file(path);
@@ -561,6 +574,94 @@ TEST_F(FileKindsTest, RegularFileIsReadWholeWhetherCachedOrNot)
 
 // tmpfs refuses reads without waiting (EOPNOTSUPP): such a file is read once,
 // as the reading syscalls of the process count it.
+// CRC-32's job shares a file with the reader thread in pieces (1 MiB each,
+// after a first chunk of 256 KiB), each thread copying and digesting its own,
+// or, from the disk, the reader thread reading them for the job: the CRC is
+// the plain one for sizes around every boundary, cached or not.
+TEST_F(FileKindsTest, Crc32InPiecesIsThePlainCrcAroundPieceBoundaries)
+{
+    constexpr qint64 First = 256 << 10, Piece = 1 << 20;
+    const qint64 sizes[] = {0, 1, First - 1, First, First + 1, First + Piece - 1, First + Piece,
+                            First + Piece + 1, First + 2 * Piece, First + 9 * Piece + 12345};
+    const QString path = dir.filePath(QStringLiteral("p.bin"));
+    unsigned seed = 20;
+    for (const qint64 size : sizes) {
+        const QByteArray bytes = Pattern(size, ++seed);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            ASSERT_TRUE(file.flush());
+            fsync(file.handle());
+        }
+        for (const bool evict : {false, true}) {
+            if (evict) {
+                const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
+                posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                close(fd);
+            }
+            RecordingHost host;
+            host.showPath = false;
+            host.keepRefreshes = false;
+            DigestFileSFV(host, path);
+            EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (p.bin) = ") + Crc32Of(bytes)))
+                << "size " << size << (evict ? ", from the disk" : ", cached");
+        }
+    }
+}
+
+// A file that shrinks once some of it has been read, as both the reader
+// thread and the job see it; its reads without waiting either succeed or,
+// to send every piece to the reader thread, would wait.
+class ShrinkingReader final : public ChunkReader {
+public:
+    ShrinkingReader(QByteArray bytes, qint64 cutAfter, qint64 cutTo, bool withoutWaiting)
+        : bytes(std::move(bytes)), cutAfter(cutAfter), cutTo(cutTo), withoutWaiting(withoutWaiting) {}
+    qint64 Open() override { return bytes.size(); }
+    qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override { return Copy(data, maxBytes, offset); }
+    qint64 ReadWithoutWaiting(unsigned char *data, qint64 maxBytes, qint64 offset) override
+    {
+        return withoutWaiting ? Copy(data, maxBytes, offset) : WouldWait;
+    }
+
+private:
+    qint64 Copy(unsigned char *data, qint64 maxBytes, qint64 offset)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const qint64 length = read >= cutAfter ? cutTo : bytes.size();
+        const qint64 n = qBound<qint64>(0, length - offset, maxBytes);
+        std::memcpy(data, bytes.constData() + offset, size_t(n));
+        read += n;
+        return n;
+    }
+
+    std::mutex mutex;
+    const QByteArray bytes;
+    const qint64 cutAfter, cutTo;
+    const bool withoutWaiting;
+    qint64 read = 0;
+};
+
+// Cut inside the first piece, inside a later one, and by its last byte: a
+// read error, however the pieces were shared.
+TEST(ReadAheadTest, Crc32FileThatShrinksWhileReadInPiecesGetsTheReadErrorLine)
+{
+    const qint64 size = 6 * (1 << 20) + 99;
+    const QByteArray bytes = Pattern(size, 30);
+    for (const qint64 cutTo : {qint64(600 << 10), qint64(3 << 20) + 7, size - 1}) {
+        for (const bool withoutWaiting : {true, false}) {
+            RecordingHost host;
+            host.showPath = false;
+            host.keepRefreshes = false;
+            const auto source =
+                ReadAheadSource(std::make_unique<ShrinkingReader>(bytes, 300 << 10, cutTo, withoutWaiting));
+            RunDigestJob(host, DigestKind::Crc32, QStringLiteral("s.bin"), source.get());
+            EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (s.bin) ==> 讀取錯誤 ")))
+                << "cut to " << cutTo << (withoutWaiting ? "" : ", reads without waiting would wait");
+        }
+    }
+}
+
 TEST(TmpfsTest, FileOnTmpfsIsReadOnce)
 {
     if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
