@@ -103,7 +103,7 @@ void TForm1::Calculate()
     }
     const DigestKind kind = CheckedKind(); // the menu is off during the run
     const QStringList files = OpenDialog1.Files;
-    qsizetype offered = 1; // the files before this one are in work or opened ahead
+    qsizetype offered = 0; // the files before this one are in work or opened ahead
     for (qsizetype j = 0; j < files.size(); ++j) {
         for (; offered < files.size() && offered <= j + OpensAhead::Depth; ++offered)
             OfferAhead(kind, files.at(offered));

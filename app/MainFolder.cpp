@@ -82,13 +82,12 @@ void TForm1::CalculateFolders(const QStringList &paths)
     QString path;
     while (!AbortFlag) {
         // Whatever the walk has at once is opened ahead, as far as that goes.
-        while (!walked && upcoming.size() <= size_t(OpensAhead::Depth)) {
+        while (!walked && upcoming.size() < size_t(OpensAhead::Depth)) {
             const FolderWalk::Step step = walk.Next(path, upcoming.empty() ? WalkWaitSliceMs : 0);
             walked = step == FolderWalk::Step::End;
             if (step != FolderWalk::Step::Entry)
                 break;
-            if (!upcoming.empty())
-                OfferAhead(kind, path);
+            OfferAhead(kind, path);
             upcoming.push_back(path);
         }
         if (upcoming.empty()) {

@@ -116,7 +116,7 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
         const bool big5Fallback = readAsBig5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
         return EntryFallback{EntryPath(path, entry), big5Fallback ? Big5EntryPath(path, entry.Name) : QString()};
     };
-    qsizetype offered = 1; // the entries before this one are in work or opened ahead
+    qsizetype offered = 0; // the entries before this one are in work or opened ahead
     for (qsizetype j = 0; j < entries.size(); ++j) {
         for (; offered < entries.size() && offered <= j + OpensAhead::Depth; ++offered) {
             const EntryFallback ahead = pathsOf(entries.at(offered));

@@ -15,9 +15,13 @@ std::unique_ptr<ByteSource> OpensAhead::Take(const QString &path, const QString 
     const auto found = std::find_if(offered.begin(), offered.end(), [&](const Entry &entry) {
         return entry.path == path && entry.otherwise == otherwise;
     });
-    if (found == offered.end())
-        return nullptr; // a file that was not offered, such as the run's first
-    // Files offered before it were passed by: the run has gone another way.
+    if (found == offered.end()) {
+        // The run has gone another way: the files offered would only stand
+        // in the reader's way, before the one this job waits for.
+        Clear();
+        return nullptr;
+    }
+    // Files offered before it were passed by.
     std::unique_ptr<ByteSource> source = std::move(found->source);
     offered.erase(offered.begin(), found + 1);
     return source;

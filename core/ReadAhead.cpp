@@ -28,6 +28,11 @@ constexpr int RingChunks = 16;
 // hand-overs, since each wake-up of a thread on another core costs several
 // microseconds.
 constexpr int RefillChunks = RingChunks / 2;
+// What the first chunks of the files alive may hold, files opened ahead of
+// their jobs included (see CountAhead).
+constexpr qint64 AheadBytes = 16 << 20;
+// First chunks of a page kept between files (Readers::sparePages).
+constexpr size_t SparePages = 1024;
 // Chunks kept between files, so that a run over many files maps none anew.
 constexpr size_t SpareChunks = RingChunks + 2;
 // Copying::SharedCrc32 cuts the file after its first chunk into pieces of
@@ -115,6 +120,7 @@ struct Ring {
     Opening opening = Opening::Opening;
     qint64 size = 0;
     unsigned char *chunks[RingChunks] = {};
+    qint64 aheadCounted = 0; // its first chunk's bytes, in Readers::aheadBytes
     qint64 capacities[RingChunks] = {}; // each chunk's length in bytes
     qint64 offsets[RingChunks] = {};
     qint64 lengths[RingChunks] = {};
@@ -171,6 +177,15 @@ struct Readers {
     int idle = 0;               // waiting for a file
     bool stalled = false;       // a file has waited in the queue in vain: the readers are stuck
     std::vector<unsigned char *> spareChunks;
+    // The bytes of the first chunks that files alive hold (FirstChunkBytes):
+    // a run opens files ahead of their jobs, and these bound its memory.
+    qint64 aheadBytes = 0;
+    std::condition_variable aheadRoom;
+    // First chunks of a page, the commonest, kept for the next files: the
+    // reader thread takes them and the job's thread mostly gives them back,
+    // and memory freed on another thread than the one that took it costs
+    // the allocator a lock of its own.
+    std::vector<unsigned char *> sparePages;
 };
 
 Readers &Shared()
@@ -221,8 +236,47 @@ Ring::~Ring()
     // A file that was opened is closed by the reader thread, never by the
     // source's thread (a close may wait on a network share).
     Q_ASSERT(!reader || opening == Opening::Opening);
+    if (aheadCounted > 0) {
+        Readers &readers = Shared();
+        std::lock_guard<std::mutex> lock(readers.mutex);
+        readers.aheadBytes -= aheadCounted;
+        readers.aheadRoom.notify_all();
+        if (capacities[0] == qint64(PageBytes) && readers.sparePages.size() < SparePages) {
+            readers.sparePages.push_back(chunks[0]);
+            chunks[0] = nullptr;
+        }
+    }
     for (int slot = 0; slot < RingChunks; ++slot)
         GiveChunk(chunks[slot], capacities[slot]);
+}
+
+// Counts the first chunk of the ring's file before the reader thread reads
+// it, waiting while the files alive hold AheadBytes already: files opened
+// ahead of their jobs then wait to be read until earlier jobs are done.
+// Those are all ahead of this file in the queue, so the file of the job
+// that runs never waits here for long. Returns the chunk, or null when the
+// source is gone.
+unsigned char *TakeFirstChunk(Ring &ring, qint64 bytes)
+{
+    Readers &readers = Shared();
+    std::unique_lock<std::mutex> lock(readers.mutex);
+    for (;;) {
+        if (ring.abandoned.load(std::memory_order_relaxed))
+            return nullptr;
+        if (readers.aheadBytes == 0 || readers.aheadBytes + bytes <= AheadBytes)
+            break;
+        // A source that goes away does not wake this wait: look again now and then.
+        readers.aheadRoom.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    readers.aheadBytes += bytes;
+    ring.aheadCounted = bytes; // until the ring is gone, chunk or not
+    unsigned char *chunk = nullptr;
+    if (bytes == qint64(PageBytes) && !readers.sparePages.empty()) {
+        chunk = readers.sparePages.back();
+        readers.sparePages.pop_back();
+    }
+    lock.unlock();
+    return chunk ? chunk : TakeChunk(bytes);
 }
 
 // Whether a waiting source has its answer: the open's, or `wants` chunks or
@@ -389,7 +443,11 @@ void Serve(Ring &ring)
         lock.unlock();
         if (!into) {
             capacity = offset == 0 ? FirstChunkBytes(ring.size) : ChunkBytes;
-            into = TakeChunk(capacity);
+            into = offset == 0 ? TakeFirstChunk(ring, capacity) : TakeChunk(capacity);
+            if (!into && ring.abandoned.load(std::memory_order_relaxed)) {
+                lock.lock();
+                break;
+            }
         }
         qint64 filled = 0;
         const Fill outcome = FillChunk(ring, into, capacity, offset, filled);

@@ -87,23 +87,49 @@ TEST_F(OpensAheadTest, ARunThatGoesAnotherWayGetsNoStaleSource)
     const QString b = Write(QStringLiteral("b.bin"), "bravo");
     const QString c = Write(QStringLiteral("c.bin"), "charlie");
     OpensAhead ahead;
-    for (const QString &path : {a, b, c})
-        ahead.Offer(path, QString(), ByteSource::Copying::Beside);
+    const auto offerAll = [&] {
+        for (const QString &path : {a, b, c})
+            ahead.Offer(path, QString(), ByteSource::Copying::Beside);
+    };
 
-    // The run's own first file was never offered: nothing offered is lost.
-    EXPECT_EQ(DigestTaken(ahead, dir.filePath(QStringLiteral("first.bin"))), QStringLiteral("not taken"));
-    EXPECT_EQ(ahead.Offered(), 3);
-    // The same name with another second name is another entry.
-    EXPECT_EQ(DigestTaken(ahead, a, b), QStringLiteral("not taken"));
     // Taking c passes a and b by: they are dropped.
+    offerAll();
     EXPECT_EQ(DigestTaken(ahead, c), QStringLiteral("MD5 (c.bin) = ") + Md5Of("charlie"));
     EXPECT_EQ(ahead.Offered(), 0);
     EXPECT_EQ(DigestTaken(ahead, a), QStringLiteral("not taken"));
+
+    // A file that was not offered drops everything offered, which would only
+    // stand before it in the reader's way; so does the same name with
+    // another second name.
+    offerAll();
+    EXPECT_EQ(DigestTaken(ahead, dir.filePath(QStringLiteral("other.bin"))), QStringLiteral("not taken"));
+    EXPECT_EQ(ahead.Offered(), 0);
+    offerAll();
+    EXPECT_EQ(DigestTaken(ahead, a, b), QStringLiteral("not taken"));
+    EXPECT_EQ(ahead.Offered(), 0);
 
     // After Clear (an abort) nothing offered before is handed out.
     ahead.Offer(a, QString(), ByteSource::Copying::InTurn);
     ahead.Clear();
     EXPECT_EQ(DigestTaken(ahead, a), QStringLiteral("not taken"));
+}
+
+// Many files of nearly half a chunk, more than the files opened ahead may
+// hold at once: the reader holds the later ones back until earlier jobs are
+// done, and every job still gets its own file.
+TEST_F(OpensAheadTest, FilesBeyondWhatMayBeHeldAheadAreReadAsTheirJobsCome)
+{
+    QStringList paths;
+    QList<QByteArray> contents;
+    for (int i = 0; i < 300; ++i) {
+        contents << Pattern(127 * 1024, char(i));
+        paths << Write(QStringLiteral("f%1.bin").arg(i), contents.last());
+    }
+    OpensAhead ahead;
+    for (const QString &path : paths)
+        ahead.Offer(path, QString(), ByteSource::Copying::InTurn);
+    for (int i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(DigestTaken(ahead, paths[i]), QStringLiteral("MD5 (f%1.bin) = ").arg(i) + Md5Of(contents[i]));
 }
 
 } // namespace
