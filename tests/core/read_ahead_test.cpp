@@ -487,6 +487,23 @@ TEST(ReadAheadTest, ReadErrorOnTheReaderThreadGivesTheReadErrorLine)
 
 class FileKindsTest : public ::testing::Test {
 protected:
+    // Writes the file through to the disk.
+    static void WriteSynced(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        ASSERT_TRUE(file.flush());
+        fsync(file.handle());
+    }
+    // Drops the file from the page cache, so that the reader thread reads it.
+    static void Evict(const QString &path)
+    {
+        const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+
     QTemporaryDir dir;
 };
 
@@ -551,19 +568,10 @@ TEST_F(FileKindsTest, RegularFileIsReadWholeWhetherCachedOrNot)
 {
     const QByteArray bytes = Pattern(2 * 1024 * 1024 + 300, 11);
     const QString path = dir.filePath(QStringLiteral("r.bin"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        ASSERT_TRUE(file.flush());
-        fsync(file.handle());
-    }
+    WriteSynced(path, bytes);
     for (const bool evict : {false, true}) {
-        if (evict) { // out of the page cache, so that the reader thread reads it
-            const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
-            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-            close(fd);
-        }
+        if (evict)
+            Evict(path);
         RecordingHost host;
         host.showPath = false;
         host.keepRefreshes = false;
@@ -572,8 +580,6 @@ TEST_F(FileKindsTest, RegularFileIsReadWholeWhetherCachedOrNot)
     }
 }
 
-// tmpfs refuses reads without waiting (EOPNOTSUPP): such a file is read once,
-// as the reading syscalls of the process count it.
 // CRC-32's job shares a file with the reader thread in pieces (1 MiB each,
 // after a first chunk of 256 KiB), each thread copying and digesting its own,
 // or, from the disk, the reader thread reading them for the job: the CRC is
@@ -587,19 +593,10 @@ TEST_F(FileKindsTest, Crc32InPiecesIsThePlainCrcAroundPieceBoundaries)
     unsigned seed = 20;
     for (const qint64 size : sizes) {
         const QByteArray bytes = Pattern(size, ++seed);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(bytes);
-            ASSERT_TRUE(file.flush());
-            fsync(file.handle());
-        }
+        WriteSynced(path, bytes);
         for (const bool evict : {false, true}) {
-            if (evict) {
-                const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
-                posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-                close(fd);
-            }
+            if (evict)
+                Evict(path);
             RecordingHost host;
             host.showPath = false;
             host.keepRefreshes = false;
@@ -662,6 +659,8 @@ TEST(ReadAheadTest, Crc32FileThatShrinksWhileReadInPiecesGetsTheReadErrorLine)
     }
 }
 
+// tmpfs refuses reads without waiting (EOPNOTSUPP): such a file is read once,
+// as the reading syscalls of the process count it.
 TEST(TmpfsTest, FileOnTmpfsIsReadOnce)
 {
     if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
