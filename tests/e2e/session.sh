@@ -143,11 +143,18 @@ option_item() {
   keys Return
 }
 
-# Ctrl+E, then the program's exit code must be 0.
+# Ctrl+E, then the program's exit code must be 0. Its end is what is waited
+# for here: poll would take an end that comes between two of its looks for
+# an unexpected one.
 quit() {
   xdotool windowfocus --sync "$main"
   keys ctrl+e
-  poll "the program to end after Ctrl+E" eval "! kill -0 $pid 2>/dev/null"
+  local tries=$((timeout * 10))
+  while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "waited ${timeout}s for the program to end after Ctrl+E"
+    sleep 0.1
+  done
   local status=0
   wait "$pid" || status=$?
   pid=
