@@ -503,6 +503,18 @@ protected:
         posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         close(fd);
     }
+    // The lines of a CRC-32 job over the file, from the page cache or, with
+    // `evict`, from the disk.
+    static QStringList SfvLines(const QString &path, bool evict)
+    {
+        if (evict)
+            Evict(path);
+        RecordingHost host;
+        host.showPath = false;
+        host.keepRefreshes = false;
+        DigestFileSFV(host, path);
+        return host.lines;
+    }
 
     QTemporaryDir dir;
 };
@@ -569,15 +581,8 @@ TEST_F(FileKindsTest, RegularFileIsReadWholeWhetherCachedOrNot)
     const QByteArray bytes = Pattern(2 * 1024 * 1024 + 300, 11);
     const QString path = dir.filePath(QStringLiteral("r.bin"));
     WriteSynced(path, bytes);
-    for (const bool evict : {false, true}) {
-        if (evict)
-            Evict(path);
-        RecordingHost host;
-        host.showPath = false;
-        host.keepRefreshes = false;
-        DigestFileSFV(host, path);
-        EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (r.bin) = ") + Crc32Of(bytes))) << evict;
-    }
+    for (const bool evict : {false, true})
+        EXPECT_EQ(SfvLines(path, evict), QStringList(QStringLiteral("SFV (r.bin) = ") + Crc32Of(bytes))) << evict;
 }
 
 // CRC-32's job shares a file with the reader thread in pieces (1 MiB each,
@@ -594,16 +599,9 @@ TEST_F(FileKindsTest, Crc32InPiecesIsThePlainCrcAroundPieceBoundaries)
     for (const qint64 size : sizes) {
         const QByteArray bytes = Pattern(size, ++seed);
         WriteSynced(path, bytes);
-        for (const bool evict : {false, true}) {
-            if (evict)
-                Evict(path);
-            RecordingHost host;
-            host.showPath = false;
-            host.keepRefreshes = false;
-            DigestFileSFV(host, path);
-            EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (p.bin) = ") + Crc32Of(bytes)))
+        for (const bool evict : {false, true})
+            EXPECT_EQ(SfvLines(path, evict), QStringList(QStringLiteral("SFV (p.bin) = ") + Crc32Of(bytes)))
                 << "size " << size << (evict ? ", from the disk" : ", cached");
-        }
     }
 }
 

@@ -143,22 +143,28 @@ option_item() {
   keys Return
 }
 
-# Ctrl+E, then the program's exit code must be 0. Its end is what is waited
-# for here: poll would take an end that comes between two of its looks for
-# an unexpected one.
-quit() {
-  xdotool windowfocus --sync "$main"
-  keys ctrl+e
-  local tries=$((timeout * 10))
+# Waits for the program to end, after what $1 names, for at most $2 seconds
+# (default $timeout); its exit code must be 0. Its end is what is waited for
+# here: poll would take an end that comes between two of its looks for an
+# unexpected one.
+await_exit() {
+  local tries=$((${2:-$timeout} * 10))
   while kill -0 "$pid" 2>/dev/null; do
     tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "waited ${timeout}s for the program to end after Ctrl+E"
+    [ "$tries" -gt 0 ] || fail "the program still runs ${2:-$timeout} s after $1"
     sleep 0.1
   done
   local status=0
   wait "$pid" || status=$?
   pid=
-  [ "$status" -eq 0 ] || fail "exit code $status after Ctrl+E"
+  [ "$status" -eq 0 ] || fail "exit code $status after $1"
+}
+
+# Ctrl+E ends the program.
+quit() {
+  xdotool windowfocus --sync "$main"
+  keys ctrl+e
+  await_exit "Ctrl+E"
 }
 
 upper_md5() { md5sum "$1" | cut -c1-32 | tr a-f A-F; }

@@ -9,20 +9,9 @@ program=${1:?usage: window_gone.sh path/to/sumcrow}
 name=window_gone
 source "$(dirname "$0")/session.sh"
 
-# Ends when the program has ended, with the exit code the program gave.
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 destroyed_ends_the_program() {
   xdotool windowclose "$main" || fail "xdotool could not destroy the main window"
-  local tries=100
-  until ended; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "the program still runs 10 s after its window was destroyed"
-    sleep 0.1
-  done
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ "$status" -eq 0 ] || fail "exit code $status after the window was destroyed"
+  await_exit "its window was destroyed" 10
 }
 
 step "1. idle"
