@@ -12,6 +12,7 @@ CpuFeatures Detect()
     features.Pclmul = __builtin_cpu_supports("pclmul");
     features.Avx2 = __builtin_cpu_supports("avx2");
     features.Vpclmul = features.Avx2 && features.Pclmul && __builtin_cpu_supports("vpclmulqdq");
+    features.Vpclmul512 = features.Vpclmul && __builtin_cpu_supports("avx512f");
 #endif
     return features;
 }

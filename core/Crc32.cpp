@@ -91,6 +91,8 @@ int Crc32UsablePaths(Crc32Path paths[8])
         paths[n++] = {"clmul", Crc32FeedClmul};
     if (ThisCpu().Vpclmul)
         paths[n++] = {"vclmul", Crc32FeedVclmul};
+    if (ThisCpu().Vpclmul512)
+        paths[n++] = {"vclmul512", Crc32FeedVclmul512};
 #endif
     return n;
 }

@@ -45,7 +45,9 @@
 //
 // VPCLMULQDQ does the same on both 128-bit halves of a 256-bit register: four
 // 256-bit lanes fold over 1024 bits, then into one another over 256 bits, and
-// the two halves of the last over 128 bits.
+// the two halves of the last over 128 bits. With AVX-512 the same is done on
+// 512-bit registers: four lanes fold over 2048 bits, then into one another over
+// 512 bits, and the last one's two 256-bit halves over 256 bits.
 #include "Crc32Paths.h"
 
 #ifdef SUMCROW_CRC32_CLMUL
@@ -116,6 +118,27 @@ __attribute__((target("avx2,pclmul,vpclmulqdq"))) inline __m256i Fold256(__m256i
     return _mm256_xor_si256(_mm256_xor_si256(first, second), next);
 }
 
+template <unsigned Bits>
+__attribute__((target("avx512f,pclmul,vpclmulqdq"))) inline __m512i Multipliers512()
+{
+    return _mm512_set_epi64(FoldOver<Bits>::Second, FoldOver<Bits>::First, FoldOver<Bits>::Second,
+                            FoldOver<Bits>::First, FoldOver<Bits>::Second, FoldOver<Bits>::First,
+                            FoldOver<Bits>::Second, FoldOver<Bits>::First);
+}
+
+__attribute__((target("avx512f"))) inline __m512i Load512(const unsigned char *p)
+{
+    return _mm512_loadu_si512(p);
+}
+
+// Both products and the next data in one three-way XOR.
+__attribute__((target("avx512f,pclmul,vpclmulqdq"))) inline __m512i Fold512(__m512i z, __m512i k, __m512i next)
+{
+    const __m512i first = _mm512_clmulepi64_epi128(z, k, 0x00);
+    const __m512i second = _mm512_clmulepi64_epi128(z, k, 0x11);
+    return _mm512_ternarylogic_epi64(first, second, next, 0x96);
+}
+
 } // namespace
 
 __attribute__((target("pclmul"))) uint32_t Crc32FeedClmul(uint32_t reg, const void *data, size_t length)
@@ -170,6 +193,40 @@ __attribute__((target("avx2,pclmul,vpclmulqdq"))) uint32_t Crc32FeedVclmul(uint3
     __m256i y = Fold256(y0, k256, y1);
     y = Fold256(y, k256, y2);
     y = Fold256(y, k256, y3);
+    __m128i x = Fold(_mm256_castsi256_si128(y), k128, _mm256_extracti128_si256(y, 1));
+    for (; length >= 16; p += 16, length -= 16)
+        x = Fold(x, k128, Load(p));
+    return Crc32FeedSlicing16(Reduce(x), p, length);
+}
+
+__attribute__((target("avx512f,avx2,pclmul,vpclmulqdq"))) uint32_t Crc32FeedVclmul512(uint32_t reg, const void *data,
+                                                                                     size_t length)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    if (length < 512)
+        return Crc32FeedVclmul(reg, p, length);
+
+    const __m512i k2048 = Multipliers512<2048>();
+    const __m512i k512 = Multipliers512<512>();
+    const __m256i k256 = Multipliers256<256>();
+    const __m128i k128 = Multipliers<128>();
+    __m512i z0 = _mm512_xor_si512(Load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(reg))));
+    __m512i z1 = Load512(p + 64);
+    __m512i z2 = Load512(p + 128);
+    __m512i z3 = Load512(p + 192);
+    p += 256;
+    length -= 256;
+    for (; length >= 256; p += 256, length -= 256) {
+        z0 = Fold512(z0, k2048, Load512(p));
+        z1 = Fold512(z1, k2048, Load512(p + 64));
+        z2 = Fold512(z2, k2048, Load512(p + 128));
+        z3 = Fold512(z3, k2048, Load512(p + 192));
+    }
+    __m512i z = Fold512(z0, k512, z1);
+    z = Fold512(z, k512, z2);
+    z = Fold512(z, k512, z3);
+    // The masked forms: the plain ones leave GCC 12 warning of undefined lanes.
+    const __m256i y = Fold256(_mm512_maskz_extracti64x4_epi64(0xFF, z, 0), k256, _mm512_maskz_extracti64x4_epi64(0xFF, z, 1));
     __m128i x = Fold(_mm256_castsi256_si128(y), k128, _mm256_extracti128_si256(y, 1));
     for (; length >= 16; p += 16, length -= 16)
         x = Fold(x, k128, Load(p));

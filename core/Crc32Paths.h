@@ -18,6 +18,8 @@ uint32_t Crc32FeedSlicing16(uint32_t reg, const void *data, size_t length);
 uint32_t Crc32FeedClmul(uint32_t reg, const void *data, size_t length);
 // Folding with VPCLMULQDQ, four 256-bit lanes. Only when ThisCpu().Vpclmul.
 uint32_t Crc32FeedVclmul(uint32_t reg, const void *data, size_t length);
+// Folding with VPCLMULQDQ, four 512-bit lanes. Only when ThisCpu().Vpclmul512.
+uint32_t Crc32FeedVclmul512(uint32_t reg, const void *data, size_t length);
 #endif
 
 struct Crc32Path {

@@ -89,12 +89,12 @@ std::vector<unsigned char> RandomBytes(std::mt19937 &random, size_t n)
     return bytes;
 }
 
-TEST_P(Crc32PathTest, EveryLengthUpTo600FromEveryOffsetModulo32)
+TEST_P(Crc32PathTest, EveryLengthUpTo1100FromEveryOffsetModulo32)
 {
     std::mt19937 random(1);
-    const std::vector<unsigned char> data = RandomBytes(random, 600 + 32);
+    const std::vector<unsigned char> data = RandomBytes(random, 1100 + 32);
     for (size_t offset = 0; offset < 32; ++offset) {
-        for (size_t length = 0; length <= 600; ++length) {
+        for (size_t length = 0; length <= 1100; ++length) {
             const uint32_t start = random();
             ASSERT_EQ(path.Feed(start, data.data() + offset, length),
                       Crc32FeedReference(start, data.data() + offset, length))
@@ -131,21 +131,21 @@ TEST_P(Crc32PathTest, CheckValue)
 
 std::string PathName(const testing::TestParamInfo<int> &info)
 {
-    static const char *const Names[] = {"reference", "slicing16", "fast1", "fast2", "fast3"};
+    static const char *const Names[] = {"reference", "slicing16", "fast1", "fast2", "fast3", "fast4"};
     Crc32Path paths[8];
     const int count = Crc32UsablePaths(paths);
     return info.param < count ? paths[info.param].Name : Names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Crc32PathTest, testing::Range(0, 4), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, Crc32PathTest, testing::Range(0, 5), PathName);
 
 TEST(Crc32, FeedRunsTheFastestUsablePath)
 {
     Crc32Path paths[8];
     const int count = Crc32UsablePaths(paths);
-    // The parameterised tests above cover paths 0 to 3; a fifth path needs a
+    // The parameterised tests above cover paths 0 to 4; a sixth path needs a
     // wider range there.
-    ASSERT_LE(count, 4);
+    ASSERT_LE(count, 5);
     std::mt19937 random(3);
     const std::vector<unsigned char> data = RandomBytes(random, 100000);
     EXPECT_EQ(Crc32Feed(7, data.data(), data.size()), paths[count - 1].Feed(7, data.data(), data.size()));
