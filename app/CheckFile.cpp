@@ -106,6 +106,7 @@ QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines)
     if (kind == CheckKind::AnyForm)
         return ReadAnyFormLines(lines);
     QVector<CheckEntry> entries;
+    entries.reserve(lines.size());
     for (const QString &line : RemoveCommentAndBlankLines(lines))
         entries.append(ParseCheckLine(kind, line));
     return entries;
@@ -122,20 +123,16 @@ std::optional<DigestKind> SharedKind(const QVector<CheckEntry> &entries)
     return entries.first().Kind;
 }
 
-// Simple case mapping one character at a time, so that the lengths of the
-// two texts never change and only letters are affected.
-static QString UpperLetters(const QString &text)
-{
-    QString upper = text;
-    for (QChar &c : upper)
-        c = c.toUpper();
-    return upper;
-}
-
+// Compared by simple case mapping one character at a time, so that only
+// letters are affected; nothing is allocated, as this runs for every entry.
 bool DigestsMatch(const QString &computed, const QString &expected)
 {
-    return !computed.isEmpty() && IsHexOfLength(computed, computed.size())
-        && UpperLetters(computed) == UpperLetters(expected);
+    if (computed.isEmpty() || computed.size() != expected.size() || !IsHexOfLength(computed, computed.size()))
+        return false;
+    for (qsizetype i = 0; i < computed.size(); ++i)
+        if (computed.at(i).toUpper() != expected.at(i).toUpper())
+            return false;
+    return true;
 }
 
 DigestKind DigestKindOf(CheckKind kind)

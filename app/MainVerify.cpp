@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 
+#include <deque>
+
 namespace {
 
 // Only a regular file is read: a FIFO would hold the window until a writer
@@ -116,15 +118,20 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
         const bool big5Fallback = readAsBig5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
         return EntryFallback{EntryPath(path, entry), big5Fallback ? Big5EntryPath(path, entry.Name) : QString()};
     };
+    // The paths of the entries from this one on that are opened ahead,
+    // worked out once for the offer and the job.
+    std::deque<EntryFallback> upcoming;
     qsizetype offered = 0; // the entries before this one are in work or opened ahead
+    lastRun.reserve(entries.size());
     for (qsizetype j = 0; j < entries.size(); ++j) {
         for (; offered < entries.size() && offered <= j + OpensAhead::Depth; ++offered) {
-            const EntryFallback ahead = pathsOf(entries.at(offered));
-            OfferAhead(entries.at(offered).Kind, ahead.path, ahead.instead);
+            upcoming.push_back(pathsOf(entries.at(offered)));
+            OfferAhead(entries.at(offered).Kind, upcoming.back().path, upcoming.back().instead);
         }
         const CheckEntry &entry = entries.at(j);
         const int first = NextResultLine();
-        entryFallback = pathsOf(entry);
+        entryFallback = std::move(upcoming.front());
+        upcoming.pop_front();
         const JobOutcome outcome = DigestOne(entry.Kind, entryFallback.path);
         judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
         if (CloseRequested) {

@@ -55,7 +55,7 @@ file_bytes=$((1 << 30))
 
 echo "== build: Release, in $build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUMCROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files bench_walk sumcrow >/dev/null
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files bench_walk bench_await_window sumcrow >/dev/null
 engines_exe=$(find "$build" -name bench_engines -type f -perm -u+x | head -n 1)
 job_exe=$(find "$build" -name bench_job -type f -perm -u+x | head -n 1)
 

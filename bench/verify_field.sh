@@ -28,6 +28,9 @@ awk -v dir="$work" -v n="$entries" 'BEGIN {
 (cd "$work" && seq 0 $((entries - 1)) | sed 's/.*/f&.bin/' | xargs md5sum > list.md5sum)
 awk '{ printf "MD5 (%s) = %s\n", $2, toupper($1) }' "$work/list.md5sum" > "$work/list.md5"
 head -n 1 "$work/list.md5" > "$work/one.md5"
+# Written through before anything is timed, so that no write-back of the
+# new files runs beside either side.
+sync
 
 start=$(date +%s%N)
 (cd "$work" && md5sum -c --quiet list.md5sum)

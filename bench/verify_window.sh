@@ -4,13 +4,17 @@
 # prints "box_s=<seconds to the summary box, start included>
 # peak_kib=<VmHWM at the box> idle_pct=<processor time of the idle window,
 # box closed and pane clicked, over 10 s, in % of a core>".
+# The box is awaited by bench_await_window, built beside the program, which
+# sleeps until the X server maps a window: a poll would take processor time
+# from the program while it runs.
 set -euo pipefail
 program=$1
 list=$2
 export XDG_CONFIG_HOME
 XDG_CONFIG_HOME=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME"' EXIT
+watcher=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 # Waits up to 600 s for a window named like the pattern and prints its id.
@@ -23,13 +27,27 @@ await() {
   done
   echo "$id"
 }
+awaiter=$(dirname "$program")/../bench/bench_await_window
+[ -x "$awaiter" ] || { echo "verify_window: no $awaiter" >&2; exit 1; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 
+boxid=$(mktemp)
+"$awaiter" 檢查結果報告 600 >"$boxid" &
+watcher=$!
+sleep 0.2 # connected before the program starts, not competing with its start
 start=$(date +%s%N)
 "$program" "$list" >/dev/null 2>&1 &
 pid=$!
-box=$(await '^檢查結果報告$')
+# Whichever ends first: the watcher, having seen the box, or the program.
+status=0
+ended=
+wait -n -p ended "$watcher" "$pid" || status=$?
+[ "$ended" = "$watcher" ] || { echo "verify_window: the program ended" >&2; exit 1; }
+[ "$status" -eq 0 ] || { echo "verify_window: the box was not seen" >&2; exit 1; }
+watcher=
 box_s=$(awk -v ns=$(( $(date +%s%N) - start )) 'BEGIN { printf "%.3f", ns / 1e9 }')
+box=$(cat "$boxid")
+rm -f "$boxid"
 peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
 
 xdotool windowfocus --sync "$box" 2>/dev/null || true

@@ -204,7 +204,8 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
         return {JobOutcome::End::Aborted, QString()};
     }
 
-    host.SetElapsedText(ElapsedText(0));
+    static const QString NoTimeYet = ElapsedText(0); // composed once, not for every file
+    host.SetElapsedText(NoTimeYet);
     host.SetJobStartTime(host.Clock());
     const qint64 size = source->Size();
     Engine engine;

@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick xclip
   fonts-arphic-uming fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
-  libssl-dev zlib1g-dev
+  libssl-dev zlib1g-dev libx11-dev
   desktop-file-utils file qt6-translations-l10n librsvg2-bin
   tigervnc-standalone-server tigervnc-tools iproute2 python3
   shared-mime-info xdg-utils libfile-mimeinfo-perl
