@@ -40,7 +40,8 @@
 # sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
-# memory, and sha1/openssl and sha512/openssl the same for SHA-1 and SHA-512.
+# memory, measured in turns with the job, and sha1/openssl and sha512/openssl
+# the same for SHA-1 and SHA-512.
 # The same jobs' processor-time figures, which also count that copy, are
 # printed above. The line ends with whatever bench/gui_fields.sh prints,
 # when that script exists.
@@ -94,16 +95,20 @@ md5_ours=$(best_of Md5Ours/67108864)
 md5_openssl=$(best_of Md5OpenSsl/67108864)
 crc_ours=$(best_of Crc32Ours/67108864)
 crc_zlib=$(best_of Crc32Zlib/67108864)
-sha256_openssl=$(best_of Sha256OpenSsl/67108864)
-sha1_openssl=$(best_of Sha1OpenSsl/67108864)
-sha512_openssl=$(best_of Sha512OpenSsl/67108864)
 
 echo "== the 1 GiB file from the page cache: GB/s by processor time (wall clock beside), best of $repetitions"
 # Runs job and engine alternately, one process per run, so that both meet the
-# same load; prints the best figures and the job's peak memory.
+# same load; prints the best figures and the job's peak memory. Given the name
+# of an in-memory benchmark of bench_engines as well, runs it in the same turns
+# and leaves its best GB/s in best_memory: a yardstick taken minutes apart
+# from the job would compare two different states of a shared machine.
 measure() {
-  local kind=$1 engine_cpu="" engine_wall="" job_cpu="" job_wall="" job_rss="" line
+  local kind=$1 memory=${2:-} engine_cpu="" engine_wall="" job_cpu="" job_wall="" job_rss="" line memory_gbs=""
   for _ in $(seq "$repetitions"); do
+    if [ -n "$memory" ]; then
+      memory_gbs+="$("$engines_exe" --benchmark_filter="^$memory/67108864\$" --benchmark_min_time=0.2 \
+        --benchmark_format=csv 2>/dev/null | awk -F, -v name="\"$memory/67108864\"" '$1 == name { print $6 / 1e9 }')"$'\n'
+    fi
     for mode in engine job; do
       line=$("$job_exe" "$kind" "$mode" "$BENCH_FILE" 1)
       cpu=$(sed -n 's/.*cpu_GB\/s=\([0-9.]*\).*/\1/p' <<<"$line")
@@ -122,6 +127,10 @@ measure() {
   best_job_wall=$(printf '%s' "$job_wall" | max)
   best_engine_wall=$(printf '%s' "$engine_wall" | max)
   peak_rss=$(printf '%s' "$job_rss" | awk '$1 > m { m = $1 } END { print m }')
+  best_memory=$(printf '%s' "$memory_gbs" | max)
+  if [ -n "$memory" ]; then
+    printf '  %-6s %s in memory, in the same turns: %s GB/s\n' "$kind" "$memory" "$best_memory"
+  fi
   printf '  %-6s engine %8s GB/s (wall %s)   digest %s\n' "$kind" "$best_engine" \
     "$(printf '%s' "$engine_wall" | max)" "$engine_digest"
   printf '  %-6s job    %8s GB/s (wall %s)   digest %s   peak RSS %s KiB\n' "$kind" "$best_job" \
@@ -141,12 +150,15 @@ jobcrc32_engine=$best_engine_wall
 jobcrc32_job=$best_job_wall
 jobcrc32_cpu=$(ratio "$best_job" "$best_engine")
 JOBCRC32_GBS=$best_job
-measure sha256
+measure sha256 Sha256OpenSsl
 jobsha256=$best_job_wall
-measure sha1
+sha256_openssl=$best_memory
+measure sha1 Sha1OpenSsl
 jobsha1=$best_job_wall
-measure sha512
+sha1_openssl=$best_memory
+measure sha512 Sha512OpenSsl
 jobsha512=$best_job_wall
+sha512_openssl=$best_memory
 export JOBMD5_GBS JOBCRC32_GBS BENCH_FILE BENCH_BUILD_DIR="$build"
 
 echo "== the 1 GiB file dropped from the page cache before each run: wall-clock GB/s, best of $repetitions"
