@@ -46,8 +46,11 @@ constexpr qint64 PieceBytes = 4 * ChunkBytes;
 constexpr int DigestedSlots = 16;
 // Pieces the reader thread may have read ahead for the job to digest (the
 // file comes from the disk); the job, which copies and digests faster than a
-// disk reads, is woken once half of them have arrived.
-constexpr int PulledSlots = 4;
+// disk reads, is woken once half of them have arrived. They cost no memory of
+// ours, only page cache, and 16 MiB keep the disk reading through a pause of
+// the job of a few milliseconds (an event pass) where 4 MiB did not.
+constexpr int PulledSlots = 16;
+static_assert(PulledSlots <= DigestedSlots, "pulled pieces are kept among the digested ones");
 // Pieces, or rests of them, that the job gave back to the reader thread: its
 // first piece that would wait, and pieces read for it that left the page
 // cache before it read them. At most every piece read ahead, and the job's.
