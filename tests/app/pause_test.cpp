@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QTimer>
 
+#include <functional>
+
 class PauseTest : public QObject {
     Q_OBJECT
 
@@ -28,7 +30,14 @@ private slots:
             });
             form->MStop->trigger();
         };
-        QTimer::singleShot(0, form.get(), [&] {
+        // Events also pass while the job waits for its file to open, which
+        // on a busy machine may take a while: the pause comes once the job
+        // has started its clock.
+        std::function<void()> onceStarted = [&] {
+            if (form->StartTime != 5000) {
+                QTimer::singleShot(0, form.get(), onceStarted);
+                return;
+            }
             now += 3; // the job has run 3 s
             pause(10);
             QTimer::singleShot(0, form.get(), [&] {
@@ -36,7 +45,8 @@ private slots:
                 pause(4); // a second pause in the same job
                 now += 1;
             });
-        });
+        };
+        QTimer::singleShot(0, form.get(), onceStarted);
         AppFixture::Drop(*form, {a});
         QCOMPARE(pauses, 2);
         QCOMPARE(elapsedAfterPause, QStringList(QStringLiteral("歷時：3秒")));
