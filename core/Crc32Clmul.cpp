@@ -226,7 +226,9 @@ __attribute__((target("avx512f,avx2,pclmul,vpclmulqdq"))) uint32_t Crc32FeedVclm
     z = Fold512(z, k512, z2);
     z = Fold512(z, k512, z3);
     // The masked forms: the plain ones leave GCC 12 warning of undefined lanes.
-    const __m256i y = Fold256(_mm512_maskz_extracti64x4_epi64(0xFF, z, 0), k256, _mm512_maskz_extracti64x4_epi64(0xFF, z, 1));
+    const __m256i low = _mm512_maskz_extracti64x4_epi64(0xFF, z, 0);
+    const __m256i high = _mm512_maskz_extracti64x4_epi64(0xFF, z, 1);
+    const __m256i y = Fold256(low, k256, high);
     __m128i x = Fold(_mm256_castsi256_si128(y), k128, _mm256_extracti128_si256(y, 1));
     for (; length >= 16; p += 16, length -= 16)
         x = Fold(x, k128, Load(p));

@@ -324,12 +324,19 @@ qint64 FirstChunkBytes(qint64 size)
     return (size + 1 + qint64(PageBytes) - 1) / qint64(PageBytes) * qint64(PageBytes);
 }
 
+// Whether the reader thread only reads the pieces it claims, for the job to
+// copy and digest from the page cache; the mutex is held.
+bool ReaderPulls(const Ring &ring)
+{
+    return ring.readerTakesAll && !ring.jobCannotRead;
+}
+
 // Whether the reader thread may digest a piece; the mutex is held. It keeps
-// to DigestedSlots pieces ahead of the job.
+// to DigestedSlots pieces ahead of the job, PulledSlots when it pulls them.
 bool MayDigest(const Ring &ring)
 {
     return ring.sharing && !ring.keeping && ring.claimed > 0 && !ring.pieceFailed
-        && ring.digestedCount < (ring.readerTakesAll && !ring.jobCannotRead ? PulledSlots : DigestedSlots)
+        && ring.digestedCount < (ReaderPulls(ring) ? PulledSlots : DigestedSlots)
         && (ring.returnedCount > 0 || ring.claimed < ring.size);
 }
 
@@ -350,7 +357,7 @@ void DigestPiece(Ring &ring, std::unique_lock<std::mutex> &lock, unsigned char *
         to = qMin(ring.size, from + PieceBytes);
         ring.claimed = to;
     }
-    const bool pull = ring.readerTakesAll && !ring.jobCannotRead && !returned;
+    const bool pull = ReaderPulls(ring) && !returned;
     ++ring.readerPieces;
     lock.unlock();
     if (!chunk)
@@ -671,9 +678,13 @@ public:
                     break;
             }
         }
-        // Once bytes flow, woken for several chunks, or digested pieces, at a
+        // Once bytes flow, woken for several chunks, or pulled pieces, at a
         // time.
-        ring->sourceWants = position == 0 ? 1 : ring->keeping ? RefillChunks : ring->readerTakesAll && !ring->jobCannotRead ? PulledSlots / 2 : 1;
+        ring->sourceWants = 1;
+        if (position > 0 && ring->keeping)
+            ring->sourceWants = RefillChunks;
+        else if (position > 0 && ReaderPulls(*ring))
+            ring->sourceWants = PulledSlots / 2;
         ring->sourceWaiting = true;
         bool answered = ring->sourceWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                                   [this] { return Answered(*ring, ring->sourceWants); });
