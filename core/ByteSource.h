@@ -66,6 +66,10 @@ public:
     virtual bool WaitReady(int milliseconds) { (void)milliseconds; return true; }
     // Bytes handed out so far.
     virtual qint64 Position() const = 0;
+    // The path whose file is being read: the one asked for or, when that
+    // could not be opened, the one to open instead. Empty until the open has
+    // answered, and when nothing opened.
+    virtual QString OpenedPath() const { return {}; }
 };
 
 // The source of a file, to be opened when the job starts it: null, or a

@@ -35,6 +35,9 @@ struct JobOutcome {
     enum class End { Digest, OpenFailed, ReadError, Aborted };
     End end = End::OpenFailed;
     QString digest; // upper-case hexadecimal digits when end is Digest, else empty
+    // The path whose file was digested (ByteSource::OpenedPath), for writing
+    // a list that names each file as it was found on disk; empty when none.
+    QString OpenedPath;
 
     bool HasDigest() const { return end == End::Digest; }
 };
