@@ -1,6 +1,7 @@
 // The file dialogs of the real main window on a folder of 100,000 files: how
 // long the window ever goes without an event pass while 選擇檔案 or
-// 存成檢查檔 opens its dialog on that folder, after a run over it.
+// 存成檢查檔 (and, beside them, 選擇資料夾) opens its dialog on that folder,
+// after a run over it.
 //
 //     bench_dialog FOLDER [REPETITIONS]
 //
@@ -13,9 +14,10 @@
 // menu item's trigger until the dialog has closed and the item returned.
 //
 // Prints "<dialog>_<view>_gap_ms=<worst gap> <dialog>_<view>_listed_s=<best
-// time from the trigger to the listing's end>" for dialog open and save and
-// view list and detail, then "dialogstall_s=<the worst gap of all>". The
-// phases of the worst gap of each kind go to standard error.
+// time from the trigger to the listing's end>" for dialog open, save and
+// folder and view list and detail, then "dialogstall_s=<the worst gap of open
+// and save>". The phases of the worst gap of each kind, and the longest event
+// delivered and the model's longest sort, go to standard error.
 #include "Main.h"
 
 #include <QApplication>
@@ -232,31 +234,35 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         std::fprintf(stderr, "the window was not shown\n");
-    // The run over the folder, through 選擇資料夾 answered with it.
-    form.ChooseFolderDialog.Answer = [&folder](FolderDialog &d) {
-        d.Folder = QDir::toNativeSeparators(folder);
-        return true;
+    // A run over the folder, through 選擇資料夾 answered with it.
+    auto runOverFolder = [&form, &folder] {
+        form.ChooseFolderDialog.Answer = [&folder](FolderDialog &d) {
+            d.Folder = QDir::toNativeSeparators(folder);
+            return true;
+        };
+        form.MChooseFolder->trigger();
+        form.ChooseFolderDialog.Answer = nullptr;
+        if (form.LastRun().size() != FileCount)
+            std::fprintf(stderr, "the run ran %lld files\n", static_cast<long long>(form.LastRun().size()));
     };
-    form.MChooseFolder->trigger();
-    form.ChooseFolderDialog.Answer = nullptr;
-    if (form.LastRun().size() != FileCount)
-        std::fprintf(stderr, "the run ran %lld files\n", static_cast<long long>(form.LastRun().size()));
+    runOverFolder();
 
     QString line;
     double worst = 0;
-    for (const char *dialog : {"open", "save"}) {
+    for (const char *dialog : {"open", "save", "folder"}) {
         for (const char *view : {"List", "Detail"}) {
+            // Each kind's first opening follows a run with its lines in the
+            // pane (選擇檔案 and 選擇資料夾 empty the pane before they open).
+            if (form.Result->document()->blockCount() < FileCount)
+                runOverFolder();
             Measured worstRun, best;
             for (int i = 0; i < repetitions; ++i) {
-                // 選擇檔案 empties the pane; the run is made again so that
-                // each opening follows a run over the folder.
-                if (i > 0 && form.Result->document()->blockCount() < FileCount)
-                    form.MChooseFolder->trigger();
                 SetDialogView(view);
                 QCoreApplication::processEvents();
-                const Measured m = OpenAndClose(app, QLatin1String(dialog) == QLatin1String("open")
-                                                    ? form.MNew
-                                                    : form.MSaveCheckFile);
+                const QLatin1String kind(dialog);
+                const Measured m = OpenAndClose(app, kind == QLatin1String("open") ? form.MNew
+                                                     : kind == QLatin1String("save") ? form.MSaveCheckFile
+                                                                                      : form.MChooseFolder);
                 if (i == 0 || m.gapMs > worstRun.gapMs)
                     worstRun = m;
                 if (i == 0 || (m.listedMs >= 0 && (best.listedMs < 0 || m.listedMs < best.listedMs)))
@@ -264,7 +270,10 @@ int main(int argc, char **argv)
             }
             const QString name = QStringLiteral("%1_%2").arg(QLatin1String(dialog), QLatin1String(view).toString().toLower());
             Report(qPrintable(name), worstRun);
-            worst = std::max(worst, worstRun.gapMs);
+            // The figure is that of the two dialogs opened in the run's
+            // folder; 選擇資料夾's is shown beside it.
+            if (QLatin1String(dialog) != QLatin1String("folder"))
+                worst = std::max(worst, worstRun.gapMs);
             line += QStringLiteral("%1_gap_ms=%2 %1_listed_s=%3 ")
                         .arg(name)
                         .arg(worstRun.gapMs, 0, 'f', 0)

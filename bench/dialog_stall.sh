@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The file dialogs on a folder of 100,000 files, in the real main window after
 # a run over that folder (bench_dialog): the longest time the window goes
-# without an event pass while 選擇檔案 or 存成檢查檔 opens its dialog there,
+# without an event pass while 選擇檔案 or 存成檢查檔 opens its dialog there
+# (and, shown beside them but not counted, 選擇資料夾),
 # in the list view and in the detail view. Target: at most 1 s.
 #
 #   bash bench/dialog_stall.sh
@@ -26,7 +27,7 @@ echo "== 選擇檔案 and 存成檢查檔 opened on a folder of 100000 files aft
 line=$(XDG_CONFIG_HOME=$work/config on_display "$dialog_exe" "$work" "${BENCH_REPETITIONS:-3}" 2>"$work/log") \
   || { cat "$work/log" >&2; exit 1; }
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$line"; }
-for dialog in open save; do
+for dialog in open save folder; do
   for view in list detail; do
     printf '  %s, %s view: longest time without an event pass %s ms; folder listed after %s s\n' \
       "$dialog" "$view" "$(field "${dialog}_${view}_gap_ms")" "$(field "${dialog}_${view}_listed_s")"
