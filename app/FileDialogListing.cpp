@@ -8,11 +8,17 @@
 
 void FileDialogListing::Install(QFileDialog &dialog)
 {
-    if (!dialog.findChild<QFileSystemModel *>())
+    auto *model = dialog.findChild<QFileSystemModel *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!model)
         return;
-    // A child of the dialog: deleted after the dialog's model, which was
-    // made before it and asks it until it goes.
+    // A child of the dialog, made after its model: children go in the order
+    // they were made, so the model, which asks the icons until it goes, goes
+    // first. Where that order does not hold, Qt's own icons stay.
     auto *listing = new FileDialogListing(&dialog);
+    if (dialog.children().indexOf(model) > dialog.children().indexOf(listing)) {
+        delete listing;
+        return;
+    }
     listing->setObjectName(QStringLiteral("fileDialogListing"));
     dialog.setIconProvider(&listing->icons);
     if (auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"))) {

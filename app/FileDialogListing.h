@@ -8,8 +8,9 @@
 //    from a look at its contents (see NameTypeIconProvider);
 //  - the list view lays its names out in batches, with the window answering
 //    in between, instead of all at once.
-// What is left is Qt's own: adding each entry to the model, and sorting the
-// names shown, which on 100,000 names takes the window a second or more.
+// What is left is Qt's own: adding each entry to the model, comparing the
+// folder's full listing with the entries held, and sorting the names shown,
+// which on 100,000 names takes the window a second or more.
 // Where a dialog would show that many names, it opens in the folder above,
 // with the folder chosen (see StartFolder).
 #pragma once
