@@ -1,9 +1,11 @@
 #include "Dialogs.h"
 
 #include "FileDialogColumns.h"
+#include "FileDialogListing.h"
 #include "FontColorDialog.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 QString QtFilterText(const QString &pipeFilter)
 {
@@ -31,6 +33,7 @@ void SetUpFileDialog(QFileDialog &dialog, const QString &title, const QString &d
                      const QString &pipeFilter, int filterIndex)
 {
     dialog.setWindowTitle(title);
+    FileDialogListing::Install(dialog);
     dialog.setDirectory(dir);
     // The labels already name their patterns ("All Files(*.*)"): Qt is not to
     // add them a second time.
@@ -40,14 +43,28 @@ void SetUpFileDialog(QFileDialog &dialog, const QString &title, const QString &d
     dialog.selectNameFilter(SelectedFilter(pipeFilter, filterIndex));
 }
 
+// Chooses the entry of a folder in the dialog's list, its name in the name
+// box selected, so that what is typed replaces it.
+static void ChooseFolderEntry(QFileDialog &dialog, const QString &folder)
+{
+    dialog.selectFile(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
+    if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->selectAll();
+}
+
 bool TOpenDialog::Execute(QWidget *parent)
 {
     if (Answer)
         return Answer(*this);
     QFileDialog dialog(parent);
-    SetUpFileDialog(dialog, Title, InitialDir, Filter, FilterIndex);
+    // A folder of very many files opens in the folder above, with the folder
+    // chosen: Return or a double click goes into it.
+    const QString start = FileDialogListing::StartFolder(InitialDir);
+    SetUpFileDialog(dialog, Title, start, Filter, FilterIndex);
     dialog.setFileMode(MultipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (start != InitialDir)
+        ChooseFolderEntry(dialog, InitialDir);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,6 +1,7 @@
 #include "FolderDialog.h"
 
 #include "FileDialogColumns.h"
+#include "FileDialogListing.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@ bool FolderDialog::Execute(QWidget *parent)
         return Answer(*this);
     QFileDialog dialog(parent);
     dialog.setWindowTitle(Title);
+    FileDialogListing::Install(dialog);
     dialog.setDirectory(InitialDir);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

@@ -262,5 +262,13 @@ verify=$(BENCH_BUILD_DIR=$build bash "$here/bench/verify_field.sh")
 printf '%s\n' "$verify" | sed '$d'
 fields+=$(printf '%s\n' "$verify" | tail -n 1)
 
+# The file dialogs of 選擇檔案 and 存成檢查檔 opened on a folder of 100,000
+# files after a run over it (bench/dialog_stall.sh): the longest time the
+# window goes without an event pass, " dialogstall=<s>s", target at most 1 s.
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_dialog >/dev/null
+dialogstall=$(BENCH_BUILD_DIR=$build bash "$here/bench/dialog_stall.sh")
+printf '%s\n' "$dialogstall" | sed '$d'
+fields+=$(printf '%s\n' "$dialogstall" | tail -n 1)
+
 echo "== by processor time (the process's, reading included): jobmd5/engine=$jobmd5_cpu jobcrc32/engine=$jobcrc32_cpu"
 echo "$fields"

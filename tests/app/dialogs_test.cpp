@@ -3,6 +3,7 @@
 // Chinese, and the font dialog with its colour chooser.
 #include "AppFixture.h"
 #include "FileDialogColumns.h"
+#include "FileDialogListing.h"
 #include "FontColorDialog.h"
 #include "PaneFont.h"
 
@@ -11,8 +12,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QFileSystemModel>
 #include <QListView>
+#include <QMimeDatabase>
+#include <QTimer>
 #include <QTreeView>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +120,9 @@ private slots:
         QTRY_COMPARE(cell(QStringLiteral("big.bin"), 1), QStringLiteral("4.88 KiB"));
         QTRY_COMPARE(cell(QStringLiteral("sub"), 1), QString());
         QTRY_COMPARE(cell(QStringLiteral("sub"), 2), QStringLiteral("資料夾"));
+        // A file's type is the description its name gives, as Qt words it.
+        QTRY_COMPARE(cell(QStringLiteral("a.txt"), 2),
+                     QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment());
         QTRY_COMPARE(cell(QStringLiteral("a.txt"), 3), QStringLiteral("2026/12/17 下午9:04"));
     }
 
@@ -151,6 +161,134 @@ private slots:
         QTest::keyClicks(name, u'"' + folder + QStringLiteral("alpha.iso\" \"") + folder + second + u'"');
         QCOMPARE(dialog.selectedFiles(),
                  QStringList({fx.dir.filePath(QStringLiteral("alpha.iso")), fx.dir.filePath(second)}));
+    }
+
+    // The dialogs list a folder without opening any of its files: the files'
+    // types and icons come from their names. Names that leave the type open
+    // (no extension, an unknown one, one that several types share) were
+    // read, once for the icon and once for the type, on the window's
+    // thread, which held the window up for seconds on a folder of 100,000
+    // files. Opens are seen as the system reports them (inotify).
+    void listingOpensNoFile()
+    {
+        AppFixture fx;
+        auto form = AppFixture::NewForm();
+        const QStringList names = {QStringLiteral("notes"), QStringLiteral("data.zzunknown"),
+                                   QStringLiteral("disc.iso"), QStringLiteral("a.txt")};
+        for (const QString &name : names)
+            fx.Write(name, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+        const int watch = inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(fx.dir.path()).constData(), IN_OPEN) >= 0);
+
+        for (const bool folderDialog : {false, true}) {
+            QFileDialog dialog;
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            if (folderDialog) {
+                dialog.setFileMode(QFileDialog::Directory);
+                dialog.setOption(QFileDialog::ShowDirsOnly);
+            }
+            SetUpFileDialog(dialog, QStringLiteral("t"), fx.dir.path(), QStringLiteral("All Files(*.*)|*.*"), 1);
+            dialog.setViewMode(QFileDialog::Detail);
+            QSignalSpy listed(dialog.findChild<QFileSystemModel *>(), &QFileSystemModel::directoryLoaded);
+            dialog.show();
+            QTRY_VERIFY(!listed.isEmpty());
+            auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            if (!folderDialog)
+                QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), int(names.size()));
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::processEvents();
+                QTest::qWait(20);
+            }
+        }
+
+        QStringList opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (!(event->mask & IN_ISDIR) && event->len > 0)
+                    opened << QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        close(watch);
+        QCOMPARE(opened, QStringList());
+    }
+
+    // A dialog that lists every file opens on a folder of very many files in
+    // the folder above, that folder chosen, its name in the name box ready
+    // to be typed over: listing and sorting that many names would hold the
+    // window up for seconds. A folder of fewer opens as it is.
+    void bigFolderOpensInTheFolderAbove_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("as many as shown") << 3 << false;
+        QTest::newRow("one more") << 4 << true;
+    }
+
+    void bigFolderOpensInTheFolderAbove()
+    {
+        QFETCH(int, entries);
+        QFETCH(bool, above);
+        AppFixture fx;
+        const QString folder = fx.dir.filePath(QStringLiteral("many"));
+        for (int i = 0; i < entries - 1; ++i)
+            fx.Write(QStringLiteral("many/f%1.iso").arg(i), "x");
+        QDir(folder).mkdir(QStringLiteral(".hidden folder")); // hidden entries count too
+        const QString expected = above ? QDir::toNativeSeparators(fx.dir.path()) : folder;
+        QCOMPARE(FileDialogListing::StartFolder(folder, 3), expected);
+        QCOMPARE(FileDialogListing::StartFolder(folder + u'/', 3), above ? expected : folder + u'/');
+    }
+
+    void startFolderOfRootMissingAndEmpty_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("root") << QStringLiteral("/");
+        QTest::newRow("missing") << QStringLiteral("/no/such/folder");
+        QTest::newRow("empty") << QString();
+    }
+
+    void startFolderOfRootMissingAndEmpty()
+    {
+        QFETCH(QString, folder);
+        QCOMPARE(FileDialogListing::StartFolder(folder, 0), folder);
+    }
+
+    // The real open dialog on a folder of more entries than a dialog shows.
+    void openDialogOnABigFolderStartsAbove()
+    {
+        AppFixture fx;
+        const QString folder = fx.dir.filePath(QStringLiteral("many"));
+        QDir().mkpath(folder);
+        for (int i = 0; i <= FileDialogListing::MaxShownEntries; ++i)
+            QFile(folder + QStringLiteral("/f%1.iso").arg(i)).open(QIODevice::WriteOnly);
+        auto form = AppFixture::NewForm();
+        TOpenDialog open;
+        open.Filter = QStringLiteral("All Files(*.*)|*.*");
+        open.InitialDir = folder + u'/';
+        open.Title = QStringLiteral("選取映像檔位置");
+        QString shown, nameBox, selectedText;
+        QStringList selected;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->directory().absolutePath();
+            selected = dialog->selectedFiles();
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+                nameBox = name->text();
+                selectedText = name->selectedText();
+            }
+            dialog->reject();
+        });
+        QVERIFY(!open.Execute(form.get()));
+        QCOMPARE(shown, fx.dir.path());
+        QCOMPARE(selected, QStringList({folder}));
+        QCOMPARE(nameBox, QStringLiteral("many"));
+        QCOMPARE(selectedText, QStringLiteral("many"));
     }
 
     void fontDialogOffersTheColourAndKeepsIt()

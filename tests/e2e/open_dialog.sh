@@ -5,7 +5,11 @@
 #     in the order typed, and the caption names the last one.
 #  2. Empty the pane, Ctrl+N, select the first file in the dialog's file list, add the second
 #     with Ctrl+click, Return: both files get their lines.
-#  3. Ctrl+E ends the program.
+#  3. A folder of more files than a dialog lists: with a file of it chosen
+#     last, Ctrl+N opens in the folder above, the folder chosen in the list:
+#     Return goes into it, and a name typed there is taken from it; a name
+#     typed at once replaces the folder's and is taken from the folder above.
+#  4. Ctrl+E ends the program.
 # Each run's lines are read back by saving the pane through "另存新檔".
 # Usage: open_dialog.sh path/to/sumcrow
 set -euo pipefail
@@ -69,6 +73,35 @@ poll "the caption 'Sumcrow - beta.bin'" title_is 'Sumcrow - beta.bin'
 save_pane "$work/out/picked.txt"
 same_bytes "$work/expected.txt" "$work/out/picked.txt" "the lines of two picked files differ"
 
-step "3. Ctrl+E ends the program"
+step "3. a folder of 20001 files: the dialog opens in the folder above, the folder chosen"
+big=$files/big
+mkdir "$big"
+(cd "$big" && seq -f 'f%05g.iso' 0 19999 | xargs touch)
+printf 'big\n' > "$big/same.iso"
+printf 'above\n' > "$files/same.iso"
+choose "$big/same.iso" # the folder last chosen is now the big one
+# Return goes into the chosen folder; the name typed there is taken from it.
+press_until '^選取映像檔位置$' ctrl+n
+keys Return
+sleep 1
+xdotool type --delay 20 'same.iso'
+keys Return
+poll "the open dialog to close" eval "! has_window '^選取映像檔位置$'"
+md5_line "$big/same.iso" "$big/same.iso" > "$work/expected-big.txt"
+save_pane "$work/out/big.txt"
+tail -n 1 "$work/out/big.txt" > "$work/out/big-last.txt" # the pane is no longer emptied before a run
+same_bytes "$work/expected-big.txt" "$work/out/big-last.txt" "a name typed in the chosen big folder was not taken from it"
+# The folder last chosen is still the big one: a name typed at once replaces
+# the chosen folder's name and is taken from the folder above.
+press_until '^選取映像檔位置$' ctrl+n
+xdotool type --delay 20 'same.iso'
+keys Return
+poll "the open dialog to close" eval "! has_window '^選取映像檔位置$'"
+md5_line "$files/same.iso" "$files/same.iso" > "$work/expected-above.txt"
+save_pane "$work/out/above.txt"
+tail -n 1 "$work/out/above.txt" > "$work/out/above-last.txt"
+same_bytes "$work/expected-above.txt" "$work/out/above-last.txt" "a name typed at once was not taken from the folder above the big one"
+
+step "4. Ctrl+E ends the program"
 quit
 step "passed"
