@@ -157,44 +157,55 @@ const QString SignatureEnd = QStringLiteral("-----END PGP SIGNATURE-----");
 
 } // namespace
 
+std::optional<CheckEntry> AnyFormLineReader::Take(const QString &line)
+{
+    if (part == Part::Signature) {
+        if (line == SignatureEnd)
+            part = Part::Text;
+        return std::nullopt;
+    }
+    if (part == Part::Headers) {
+        // The armour's headers ("Hash: SHA256") end at the first blank line.
+        if (line.trimmed().isEmpty())
+            part = Part::Text;
+        return std::nullopt;
+    }
+    if (line == SignedMessage) {
+        part = Part::Headers;
+        signedText = true;
+        return std::nullopt;
+    }
+    if (line == SignatureStart) {
+        part = Part::Signature;
+        return std::nullopt;
+    }
+    if (line.startsWith(ArmourStart))
+        return std::nullopt;
+    QString text = line;
+    if (signedText && text.startsWith(QStringLiteral("- ")))
+        text.remove(0, 2);
+    if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
+        return std::nullopt;
+    for (const LineForm form : AnyForms) {
+        if (std::optional<CheckEntry> entry = form(text))
+            return entry;
+    }
+    CheckEntry unrecognized;
+    unrecognized.Digest = line;
+    unrecognized.Unrecognized = true;
+    return unrecognized;
+}
+
 QVector<CheckEntry> ReadAnyFormLines(const QStringList &lines)
 {
     QVector<CheckEntry> entries;
-    enum class Part { Text, Headers, Signature } part = Part::Text;
-    bool signedText = false;
+    AnyFormLineReader reader;
+    int number = 0;
     for (const QString &line : lines) {
-        if (part == Part::Signature) {
-            if (line == SignatureEnd)
-                part = Part::Text;
-            continue;
-        }
-        if (part == Part::Headers) {
-            // The armour's headers ("Hash: SHA256") end at the first blank line.
-            if (line.trimmed().isEmpty())
-                part = Part::Text;
-            continue;
-        }
-        if (line == SignedMessage) {
-            part = Part::Headers;
-            signedText = true;
-            continue;
-        }
-        if (line == SignatureStart) {
-            part = Part::Signature;
-            continue;
-        }
-        if (line.startsWith(ArmourStart))
-            continue;
-        QString text = line;
-        if (signedText && text.startsWith(QStringLiteral("- ")))
-            text.remove(0, 2);
-        if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
-            continue;
-        for (const LineForm form : AnyForms) {
-            if (std::optional<CheckEntry> entry = form(text)) {
-                entries.append(*entry);
-                break;
-            }
+        ++number;
+        if (std::optional<CheckEntry> entry = reader.Take(line)) {
+            entry->Line = number;
+            entries.append(*entry);
         }
     }
     return entries;

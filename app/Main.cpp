@@ -257,13 +257,15 @@ void TForm1::LoadSettings()
 
 void TForm1::StoreDefaultSettings(SettingsStore &store)
 {
+    // The options take their defaults first, so that a store that cannot be
+    // written leaves them right in memory and on screen.
+    ClearScreenEveryTime = false;
+    MClearScreen->setChecked(false);
+    MShowPath->setChecked(true);
     store.WriteString(QString(), QStringLiteral("Version"), VersionMarker);
     store.WriteString(QString(), QStringLiteral("ClearScreenEveryTime"), QStringLiteral("false"));
     store.WriteString(QString(), QStringLiteral("ResultShowPath"), QStringLiteral("true"));
     StoreFont(store);
-    ClearScreenEveryTime = false;
-    MClearScreen->setChecked(false);
-    MShowPath->setChecked(true);
 }
 
 void TForm1::StoreFont(SettingsStore &store)

@@ -18,6 +18,12 @@ const QVector<CheckFileFormat> &CheckFileFormats()
     return formats;
 }
 
+const CheckFileFormat &ChecksumListFormat()
+{
+    static const CheckFileFormat list{DigestKind::Md5, u".txt", u"檢查碼清單", CheckLineForm::Tagged};
+    return list;
+}
+
 const CheckFileFormat *CheckFileFormatOf(DigestKind kind)
 {
     for (const CheckFileFormat &format : CheckFileFormats()) {
@@ -49,10 +55,8 @@ static bool NeedsEscape(const QString &name)
     return name.contains(u'\\') || name.contains(u'\n') || name.contains(u'\r');
 }
 
-QString DigestFirstLine(const QString &digest, const QString &name)
+static QString Escaped(const QString &name)
 {
-    if (!NeedsEscape(name))
-        return digest.toLower() + QStringLiteral("  ") + name;
     QString escaped;
     escaped.reserve(name.size() + 8);
     for (const QChar c : name) {
@@ -65,18 +69,33 @@ QString DigestFirstLine(const QString &digest, const QString &name)
         else
             escaped += c;
     }
-    return u'\\' + digest.toLower() + QStringLiteral("  ") + escaped;
+    return escaped;
+}
+
+QString DigestFirstLine(const QString &digest, const QString &name)
+{
+    if (!NeedsEscape(name))
+        return digest.toLower() + QStringLiteral("  ") + name;
+    return u'\\' + digest.toLower() + QStringLiteral("  ") + Escaped(name);
+}
+
+QString TaggedLine(DigestKind kind, const QString &digest, const QString &name)
+{
+    const QString tag = kind == DigestKind::Crc32 ? QStringLiteral("CRC32") : DigestTag(kind);
+    const bool escape = NeedsEscape(name);
+    return (escape ? QStringLiteral("\\") : QString()) + tag + QStringLiteral(" (") + (escape ? Escaped(name) : name)
+        + QStringLiteral(") = ") + digest.toLower();
 }
 
 QString SfvLine(const QString &name, const QString &crc)
 {
-    const bool guarded = name.startsWith(u';') || name.startsWith(u' ');
+    const bool guarded = name.startsWith(u';') || name.startsWith(u'#') || name.startsWith(u' ');
     return (guarded ? QStringLiteral("./") : QString()) + name + u' ' + crc.toUpper();
 }
 
 bool NameFitsForm(CheckLineForm lines, const QString &name)
 {
-    return lines != CheckLineForm::Sfv || !(name.contains(u'\n') || name.contains(u'\r'));
+    return lines != CheckLineForm::Sfv || !NeedsEscape(name);
 }
 
 CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &checkFilePath,
@@ -91,8 +110,11 @@ CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &che
             ++file.unwritable;
             continue;
         }
-        file.text += format.lines == CheckLineForm::Sfv ? SfvLine(name, item.digest)
-                                                        : DigestFirstLine(item.digest, name);
+        switch (format.lines) {
+        case CheckLineForm::Sfv: file.text += SfvLine(name, item.digest); break;
+        case CheckLineForm::DigestFirst: file.text += DigestFirstLine(item.digest, name); break;
+        case CheckLineForm::Tagged: file.text += TaggedLine(item.kind, item.digest, name); break;
+        }
         file.text += u'\n';
     }
     return file;

@@ -187,21 +187,82 @@ private slots:
         QVERIFY2(peer.isEmpty(), qPrintable(peer));
     }
 
+    // SFV has no escape: a name with a line break or a '\\' (read back as a
+    // folder separator) is left out and counted; one that would read as a
+    // comment or lose its leading space is guarded with "./".
     void namesSfvCannotHoldAreLeftOutAndCounted()
     {
         AppFixture fx;
         const QStringList files = {fx.Write(QStringLiteral("line\nbreak"), "1"), fx.Write(QStringLiteral("ok"), "2"),
-                                   fx.Write(QStringLiteral(";semicolon"), "3")};
+                                   fx.Write(QStringLiteral(";semicolon"), "3"), fx.Write(QStringLiteral("#hash"), "4"),
+                                   fx.Write(QStringLiteral("back\\slash"), "5"), fx.Write(QStringLiteral(" space"), "6")};
         const QString path = fx.dir.filePath(QStringLiteral("sums.sfv"));
         auto form = AppFixture::NewForm();
         RunAndSave(*form, DigestKind::Crc32, files, path);
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes.first().caption, Title);
-        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 1 個檔案的名稱含有換行，SFV 檢查檔無法記錄，未寫入檢查檔"));
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 2 個檔案的名稱無法寫入 SFV 檢查檔"));
         const QString peer = PeerVerdict(DigestKind::Crc32, path);
         QVERIFY2(peer.isEmpty(), qPrintable(peer));
-        QVERIFY(ReadAll(path).endsWith("\nok " + Crc32Hex("2").toLatin1() + "\n./;semicolon "
-                                       + Crc32Hex("3").toLatin1() + "\n"));
+        QVERIFY(ReadAll(path).endsWith("\nok " + Crc32Hex("2").toLatin1() + "\n./;semicolon " + Crc32Hex("3").toLatin1()
+                                       + "\n./#hash " + Crc32Hex("4").toLatin1() + "\n./ space "
+                                       + Crc32Hex("6").toLatin1() + "\n"));
+        // Sumcrow reads every written line back as the file it names.
+        fx.boxes.clear();
+        form->Result->clear();
+        AppFixture::Drop(*form, {path});
+        QCOMPARE(AppFixture::Lines(*form).size(), 4);
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("完成檢查, 完全吻合"));
+    }
+
+    // A list that mixes checksums is written whole as a tagged list, which
+    // cksum -c reads; a single kind's file counts the others apart.
+    void aRunOfSeveralChecksumsIsWrittenAsATaggedList()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("d/a"), "a");
+        const QString b = fx.Write(QStringLiteral("d/b c"), "b");
+        const QString list = fx.Write(QStringLiteral("d/SUMS"), (Md5Hex("a").toLower() + QStringLiteral("  a\n")
+                                                                 + Sha256Hex("b").toLower() + QStringLiteral("  b c\n")).toUtf8());
+        auto form = AppFixture::NewForm();
+        form->VerifyAnyCheckFile(list);
+        QCOMPARE(fx.boxes.size(), 1);
+        fx.boxes.clear();
+        bool offered = false;
+        const QString path = fx.dir.filePath(QStringLiteral("d/all.txt"));
+        form->CheckFileDialog.Answer = [&](CheckFileSaveDialog &dialog) {
+            offered = dialog.OfferList;
+            dialog.FileName = path;
+            dialog.ListChosen = true;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        QVERIFY(offered);
+        QCOMPARE(fx.boxes.size(), 0);
+        QCOMPARE(ReadAll(path), (u"MD5 (a) = "_qs + Md5Hex("a").toLower() + u"\nSHA256 (b c) = "_qs
+                                 + Sha256Hex("b").toLower() + u"\n"_qs).toUtf8());
+        if (QStandardPaths::findExecutable(QStringLiteral("cksum")).isEmpty()) {
+            qWarning("cksum is missing: the tagged list is not checked by a peer");
+        } else {
+            QProcess peer;
+            peer.setWorkingDirectory(fx.dir.filePath(QStringLiteral("d")));
+            peer.setProcessChannelMode(QProcess::MergedChannels);
+            peer.start(QStringLiteral("cksum"), {QStringLiteral("-c"), QStringLiteral("--strict"), QStringLiteral("all.txt")});
+            QVERIFY(peer.waitForFinished(60000));
+            QVERIFY2(peer.exitCode() == 0, peer.readAll().constData());
+        }
+
+        // The MD5 filter writes the MD5 files and counts the other in its own sentence.
+        const QString md5 = fx.dir.filePath(QStringLiteral("d/only.md5"));
+        form->CheckFileDialog.Answer = [&](CheckFileSaveDialog &dialog) {
+            dialog.FileName = md5;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        QCOMPARE(ReadAll(md5), (Md5Hex("a").toLower() + QStringLiteral("  a\n")).toUtf8());
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 1 個檔案算出的是其他檢查碼，未寫入 MD5 檢查檔"));
     }
 
     void filesWithoutResultAreLeftOutAndCounted()
