@@ -1,6 +1,6 @@
 #include "KnownDigest.h"
 
-#include "FileDigestJob.h"
+#include "ChecksumKinds.h"
 
 #include <QRegularExpression>
 
@@ -21,11 +21,7 @@ bool IsHex(QStringView text)
 // The length of some checksum's digest.
 bool IsDigestLength(qsizetype length)
 {
-    for (const DigestKind kind : DigestKinds()) {
-        if (DigestHexDigits(kind) == length)
-            return true;
-    }
-    return false;
+    return KindOfLength(length).has_value();
 }
 
 // Download pages in Chinese write "SHA256：…" with a full-width colon, and

@@ -8,13 +8,12 @@
 
 const QVector<CheckFileFormat> &CheckFileFormats()
 {
-    static const QVector<CheckFileFormat> formats = {
-        {DigestKind::Md5, u".md5", u"MD5", CheckLineForm::DigestFirst},
-        {DigestKind::Crc32, u".sfv", u"SFV", CheckLineForm::Sfv},
-        {DigestKind::Sha256, u".sha256", u"SHA256", CheckLineForm::DigestFirst},
-        {DigestKind::Sha1, u".sha1", u"SHA1", CheckLineForm::DigestFirst},
-        {DigestKind::Sha512, u".sha512", u"SHA512", CheckLineForm::DigestFirst},
-    };
+    static const QVector<CheckFileFormat> formats = [] {
+        QVector<CheckFileFormat> rows;
+        for (const ChecksumKind &kind : ChecksumKinds())
+            rows.append({kind.kind, kind.extension, kind.formName, kind.lines});
+        return rows;
+    }();
     return formats;
 }
 
@@ -81,7 +80,7 @@ QString DigestFirstLine(const QString &digest, const QString &name)
 
 QString TaggedLine(DigestKind kind, const QString &digest, const QString &name)
 {
-    const QString tag = kind == DigestKind::Crc32 ? QStringLiteral("CRC32") : DigestTag(kind);
+    const QString tag = ChecksumKindOf(kind).listTag.toString();
     const bool escape = NeedsEscape(name);
     return (escape ? QStringLiteral("\\") : QString()) + tag + QStringLiteral(" (") + (escape ? Escaped(name) : name)
         + QStringLiteral(") = ") + digest.toLower();

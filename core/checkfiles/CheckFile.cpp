@@ -1,6 +1,7 @@
 #include "CheckFile.h"
 
 #include "Big5Codec.h"
+#include "ChecksumKinds.h"
 #include "FileNameBytes.h"
 #include "PathParts.h"
 
@@ -208,31 +209,19 @@ QString Big5EntryPath(const QString &checkFilePath, const QString &name)
     return InFolderOf(checkFilePath, QDir::toNativeSeparators(FileNameFromBytes(*bytes)));
 }
 
-// Only A to Z are lower-cased, as in the file systems' own ASCII rule.
-static QString LowerAscii(const QString &text)
-{
-    QString lower = text;
-    for (QChar &c : lower) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return lower;
-}
-
 std::optional<CheckKind> CheckFileKind(const QStringList &selection)
 {
     if (selection.size() != 1)
         return std::nullopt;
-    const QString ext = LowerAscii(ExtractFileExt(selection.first()));
-    if (ext == u".sfv")
-        return CheckKind::Sfv;
-    if (ext == u".md5")
-        return CheckKind::Md5;
-    if (ext == u".sha256")
-        return CheckKind::Sha256;
-    if (ext == u".sha1")
-        return CheckKind::Sha1;
-    if (ext == u".sha512")
-        return CheckKind::Sha512;
+    const std::optional<DigestKind> kind = KindOfExtension(ExtractFileExt(selection.first()));
+    if (!kind)
+        return std::nullopt;
+    switch (*kind) {
+    case DigestKind::Md5: return CheckKind::Md5;
+    case DigestKind::Crc32: return CheckKind::Sfv;
+    case DigestKind::Sha256: return CheckKind::Sha256;
+    case DigestKind::Sha1: return CheckKind::Sha1;
+    case DigestKind::Sha512: return CheckKind::Sha512;
+    }
     return std::nullopt;
 }

@@ -4,8 +4,7 @@
 // check file of any name, the comparison, and where each entry's file is
 // looked for.
 #include "CheckFile.h"
-#include "Elide.h"
-#include "ResultText.h"
+#include "CheckFileText.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -69,8 +68,6 @@ private slots:
     void checkFileKind();
     void judgeOutcome_data();
     void judgeOutcome();
-    void elideMiddle_data();
-    void elideMiddle();
 };
 
 void CheckFileTest::removeCommentAndBlankLines_data()
@@ -541,27 +538,5 @@ void CheckFileTest::judgeOutcome()
     QCOMPARE(JudgeOutcome(outcome, expected), verdict);
 }
 
-void CheckFileTest::elideMiddle_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("max");
-    QTest::addColumn<QString>("elided");
-
-    QTest::newRow("short stays") << u"abc"_qs << 3 << u"abc"_qs;
-    QTest::newRow("middle goes") << u"abcdefgh"_qs << 5 << u"ab…gh"_qs;
-    QTest::newRow("odd room") << u"abcdefgh"_qs << 6 << u"abc…gh"_qs;
-    // U+1F600 is a surrogate pair: never cut in half.
-    QTest::newRow("pair at the cut") << u"a\U0001F600bcdef\U0001F600g"_qs << 5 << u"a…g"_qs;
-}
-
-void CheckFileTest::elideMiddle()
-{
-    QFETCH(QString, text);
-    QFETCH(int, max);
-    QFETCH(QString, elided);
-    QCOMPARE(ElideMiddle(text, max), elided);
-    QVERIFY(ElideMiddle(QString(16 << 20, u'x')).size() <= MaxShownChars);
-}
-
 QTEST_APPLESS_MAIN(CheckFileTest)
-#include "checkfile_test.moc"
+#include "checkfile_lines_qtest.moc"

@@ -1,22 +1,17 @@
 // Writing check files in the forms that other checksum tools read: md5sum's
 // form for the digests (`md5sum -c`, `sha256sum -c`) and the SFV form for
-// CRC-32 (`cksfv -f`). Each checksum that has a check file is one row of a
-// table; the reader of these files is app/CheckFile.
+// CRC-32 (`cksfv -f`), and the tagged form for a list of several (`cksum -c`).
+// Each checksum's check file is its row in ChecksumKinds; the reader of
+// these files is CheckFile.
 #pragma once
 
+#include "ChecksumKinds.h"
 #include "FileDigestJob.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QVector>
-
-// How the lines of a check file are laid out.
-enum class CheckLineForm {
-    DigestFirst, // lower-case digest, two spaces, the name (md5sum's form)
-    Sfv,         // the name, a space, 8 upper-case digits; a comment line first
-    Tagged,      // "SHA256 (NAME) = digest", each line its own checksum (cksum -c)
-};
 
 struct CheckFileFormat {
     DigestKind kind;

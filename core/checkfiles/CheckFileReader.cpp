@@ -1,10 +1,8 @@
 #include "CheckFileReader.h"
 
-#include "Big5Codec.h"
+#include "CheckFileText.h"
 #include "CheckLineForms.h"
 #include "FileNameBytes.h"
-
-#include <QStringDecoder>
 
 #include <condition_variable>
 #include <cstring>
@@ -31,21 +29,6 @@ struct CheckFileReader::Shared {
 namespace {
 
 const char Utf8Bom[] = "\xEF\xBB\xBF";
-
-// One line's text: UTF-8 when it is valid UTF-8 (or the file starts with a
-// UTF-8 byte-order mark), Big5 otherwise.
-QString DecodeLine(QByteArrayView bytes, bool utf8File, bool &big5)
-{
-    big5 = false;
-    if (utf8File)
-        return QString::fromUtf8(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    big5 = true;
-    return Big5::DecodeLenient(bytes);
-}
 
 // An entry line proper: read in a form, with a digest that could match.
 bool IsEntryLine(const CheckEntry &entry)
@@ -134,7 +117,7 @@ private:
             bytes = bytes.sliced(3);
         }
         bool big5 = false;
-        const QString text = DecodeLine(bytes, utf8File, big5);
+        const QString text = DecodeCheckFileLine(bytes, utf8File, big5);
         line.clear();
         std::optional<CheckEntry> entry = lines.Take(text, number);
         if (entry && cut) {
