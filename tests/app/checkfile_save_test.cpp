@@ -6,11 +6,16 @@
 #include "CheckFileWriter.h"
 #include "Crc32.h"
 
+#include "FileNameBytes.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,28 @@ QByteArray ReadAll(const QString &path)
 }
 
 // The files of the round trip: a space, CJK, a '(' and a subfolder.
+// cksum -c on a tagged list; empty when it verified every file.
+QString TaggedPeerVerdict(const QString &checkFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("cksum")).isEmpty())
+        return QStringLiteral("cksum is missing");
+    QProcess peer;
+    peer.setWorkingDirectory(QFileInfo(checkFile).absolutePath());
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("cksum"), {QStringLiteral("-c"), QStringLiteral("--strict"), QFileInfo(checkFile).fileName()});
+    if (!peer.waitForFinished(60000))
+        return QStringLiteral("cksum did not finish");
+    if (peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0)
+        return QString();
+    return QStringLiteral("cksum -c: ") + QString::fromUtf8(peer.readAll());
+}
+
+bool SaveWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 const QStringList RoundTripNames = Names({"a b.txt", "中文檔案.txt", "x(1).txt", "sub/inner.txt"});
 
 } // namespace
@@ -159,6 +186,97 @@ private slots:
         const QStringList lines = AppFixture::Lines(*form);
         const bool matched = fx.boxes.size() == 1 && fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合");
         QVERIFY2(matched, qPrintable(lines.join(u'\n')));
+    }
+
+    // Every kind of name, in every form, written beside the files and from
+    // another folder: Sumcrow verifies what it wrote, and so does the form's
+    // peer; a name SFV cannot carry is left out with its sentence.
+    void everyNameRoundTrips_data()
+    {
+        QTest::addColumn<int>("form"); // an index into CheckFileFormats(); -1 the tagged list
+        QTest::addColumn<QString>("checkFile");
+        for (int i = 0; i < CheckFileFormats().size(); ++i) {
+            const CheckFileFormat &format = CheckFileFormats().at(i);
+            const QByteArray tag = format.name.toLatin1();
+            QTest::newRow((tag + " beside").constData()) << i << QStringLiteral("sums") + format.extension.toString();
+            QTest::newRow((tag + " from another folder").constData())
+                << i << QStringLiteral("out/sums") + format.extension.toString();
+        }
+        QTest::newRow("tagged list beside") << -1 << QStringLiteral("sums.txt");
+        QTest::newRow("tagged list from another folder") << -1 << QStringLiteral("out/sums.txt");
+    }
+
+    void everyNameRoundTrips()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, checkFile);
+        AppFixture fx;
+        QStringList files;
+        QList<QByteArray> contents;
+        for (const char *name : {"a b", "中文", "x(1)", "#hash", ";semi", " lead", "trail ", "back\\slash",
+                                 "line\nbreak", "sub/inner"}) {
+            contents << QByteArray("content of ") + name;
+            files << fx.Write(QString::fromUtf8(name), contents.last());
+        }
+        // A name that is Big5 on disk, no UTF-8: "資料" in Big5.
+        const QByteArray big5 = QFile::encodeName(fx.dir.path()) + "/\xB8\xEA\xAE\xC6";
+        const int fd = ::open(big5.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0 && ::write(fd, "big5", 4) == 4);
+        ::close(fd);
+        files << FileNameFromBytes(big5);
+        contents << QByteArray("big5");
+        QDir().mkpath(fx.dir.filePath(QStringLiteral("out")));
+        const QString path = fx.dir.filePath(checkFile);
+        auto owned = AppFixture::NewForm();
+        TForm1 &window = *owned;
+
+        DigestKind kind = DigestKind::Md5;
+        if (form >= 0) {
+            kind = CheckFileFormats().at(form).kind;
+            RunAndSave(window, kind, files, path);
+        } else {
+            // A run of two checksums, by verifying a list of them, written
+            // again as a tagged list.
+            QVector<CheckFileItem> items;
+            for (int i = 0; i < files.size(); ++i) {
+                const DigestKind each = i % 2 ? DigestKind::Sha256 : DigestKind::Sha1;
+                items.append({files.at(i), DigestOf(each, contents.at(i)), each});
+            }
+            const QString source = fx.dir.filePath(QStringLiteral("source.txt"));
+            QVERIFY(SaveWhole(source, EncodeCheckFile(ComposeCheckFile(ChecksumListFormat(), source, items,
+                                                                       QString()).text)));
+            window.VerifyAnyCheckFile(source);
+            QCOMPARE(fx.boxes.size(), 1);
+            QVERIFY2(fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合"),
+                     qPrintable(AppFixture::Lines(window).join(u'\n')));
+            fx.boxes.clear();
+            window.CheckFileDialog.Answer = [path](CheckFileSaveDialog &dialog) {
+                dialog.FileName = path;
+                dialog.ListChosen = dialog.OfferList;
+                return true;
+            };
+            window.MSaveCheckFile->trigger();
+        }
+        const bool sfv = form >= 0 && CheckFileFormats().at(form).lines == CheckLineForm::Sfv;
+        if (sfv) {
+            QCOMPARE(fx.boxes.size(), 1);
+            QCOMPARE(fx.boxes.first().text, QStringLiteral("有 2 個檔案的名稱無法寫入 SFV 檢查檔"));
+        } else {
+            QCOMPARE(fx.boxes.size(), 0);
+        }
+
+        const QString peer = form >= 0 ? PeerVerdict(kind, path) : TaggedPeerVerdict(path);
+        if (peer.contains(QStringLiteral(" is missing")))
+            qWarning("%s: this row's peer check is skipped", qPrintable(peer));
+        else
+            QVERIFY2(peer.isEmpty(), qPrintable(peer));
+
+        fx.boxes.clear();
+        window.Result->clear();
+        window.VerifyAnyCheckFile(path);
+        const QStringList lines = AppFixture::Lines(window);
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合"), qPrintable(lines.join(u'\n')));
     }
 
     // Names with '\' or a line break: the escaped lines md5sum reads.
