@@ -223,6 +223,8 @@ private slots:
         const int fd = ::open(big5.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         QVERIFY(fd >= 0 && ::write(fd, "big5", 4) == 4);
         ::close(fd);
+        // QTemporaryDir cannot remove a name that is no UTF-8.
+        const auto unlinkBig5 = qScopeGuard([&big5] { ::unlink(big5.constData()); });
         files << FileNameFromBytes(big5);
         contents << QByteArray("big5");
         QDir().mkpath(fx.dir.filePath(QStringLiteral("out")));

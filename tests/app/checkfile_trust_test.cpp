@@ -10,6 +10,7 @@
 #include <QAction>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -166,9 +167,12 @@ private slots:
     void mixedUtf8AndBig5LinesVerifyAndAreWrittenAsOpened()
     {
         AppFixture fx;
+        const QByteArray big5Path = QFile::encodeName(fx.dir.path()) + '/' + Big5Data + ".bin";
+        // QTemporaryDir cannot remove a name that is no UTF-8.
+        const auto unlinkBig5 = qScopeGuard([&big5Path] { ::unlink(big5Path.constData()); });
         {
             QFile named;
-            const int fd = ::open(QByteArray(QFile::encodeName(fx.dir.path()) + '/' + Big5Data + ".bin").constData(),
+            const int fd = ::open(big5Path.constData(),
                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
             QVERIFY(fd >= 0 && named.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
             named.write("bravo");
