@@ -143,8 +143,11 @@ private:
         shared.taken.wait(lock, [this] { return shared.gone || shared.entries.size() < CheckFileReader::HeldEntries; });
         if (shared.gone)
             return false;
+        // Only a window side that found nothing waits for an entry.
+        const bool wasEmpty = shared.entries.empty();
         shared.entries.push_back(std::move(entry));
-        shared.given.notify_one();
+        if (wasEmpty)
+            shared.given.notify_one();
         return true;
     }
 
@@ -251,7 +254,10 @@ CheckFileReader::Step CheckFileReader::Next(CheckEntry &entry, int waitMs)
     if (!shared->entries.empty()) {
         entry = std::move(shared->entries.front());
         shared->entries.pop_front();
-        shared->taken.notify_one();
+        // The reader waits only on a full queue: woken once half of it is
+        // taken, not for every entry.
+        if (shared->entries.size() == HeldEntries / 2)
+            shared->taken.notify_one();
         return Step::Entry;
     }
     return shared->ended ? Step::End : Step::Wait;
