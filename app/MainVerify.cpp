@@ -129,7 +129,15 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
         if (upcoming.empty()) {
             if (read)
                 break;
+            // While the reader has nothing yet (a slow or stuck file system),
+            // the window answers, and a close or an abort ends the wait.
             ProcessMessages();
+            if (CloseRequested) {
+                close();
+                return;
+            }
+            if (AbortFlag)
+                break;
             continue;
         }
         Upcoming next = std::move(upcoming.front());
@@ -155,7 +163,7 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
         }
     }
 
-    switch (reader.Failed()) {
+    switch (read ? reader.Failed() : CheckFileReader::Failure::None) {
     case CheckFileReader::Failure::None:
         break;
     case CheckFileReader::Failure::NotACheckFile:
@@ -171,6 +179,10 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     if (kind == CheckKind::AnyForm && shared && !mixed)
         SetMode(ModeAction(*shared));
 
+    // Aborted before the reader had anything: nothing was checked, and
+    // nothing is said of the file.
+    if (!read && judged.isEmpty())
+        return;
     // A check file without entries is no pass: an empty or cut-off download
     // of one would otherwise read as "all files intact".
     if (judged.isEmpty()) {
