@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFileDialog>
 
-QString CheckFileSaveDialog::FilterText()
+QString CheckFileSaveDialog::FilterText(bool offerList)
 {
     QStringList parts;
     for (const CheckFileFormat &format : CheckFileFormats()) {
         const QString pattern = u'*' + format.extension.toString();
         parts << format.name.toString() + QStringLiteral(" 檢查檔 (") + pattern + u')' << pattern;
+    }
+    if (offerList) {
+        const QString pattern = u'*' + ChecksumListFormat().extension.toString();
+        parts << ChecksumListFormat().name.toString() + QStringLiteral(" (") + pattern + u')' << pattern;
     }
     return parts.join(u'|');
 }
@@ -28,14 +32,18 @@ static int FilterIndexOf(DigestKind kind)
 
 bool CheckFileSaveDialog::Execute(QWidget *parent)
 {
+    ListChosen = false;
     if (Answer)
         return Answer(*this);
     QFileDialog dialog(parent);
-    const int selected = FilterIndexOf(Kind);
-    SetUpFileDialog(dialog, Title, InitialDir, FilterText(), selected + 1);
+    QVector<CheckFileFormat> formats = CheckFileFormats();
+    if (OfferList)
+        formats.append(ChecksumListFormat());
+    // With several checksums the list is what holds them all.
+    const int selected = OfferList ? int(formats.size() - 1) : FilterIndexOf(Kind);
+    SetUpFileDialog(dialog, Title, InitialDir, FilterText(OfferList), selected + 1);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QVector<CheckFileFormat> &formats = CheckFileFormats();
     // A name typed without an extension takes the selected filter's: without
     // one, the file would not be taken for a check file when opened again.
     auto chosenIndex = [&dialog] { return dialog.nameFilters().indexOf(dialog.selectedNameFilter()); };
@@ -48,7 +56,9 @@ bool CheckFileSaveDialog::Execute(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const qsizetype chosen = chosenIndex();
-    if (chosen >= 0 && chosen < formats.size())
+    if (OfferList && chosen == formats.size() - 1)
+        ListChosen = true;
+    else if (chosen >= 0 && chosen < formats.size())
         Kind = formats.at(chosen).kind;
     FileName = QDir::toNativeSeparators(dialog.selectedFiles().first());
     return true;

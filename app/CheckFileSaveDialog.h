@@ -17,11 +17,16 @@ public:
     QString InitialDir;
     QString Title;
     DigestKind Kind = DigestKind::Md5; // the filter selected; after Execute, the one chosen
+    // Whether the filter "檢查碼清單 (*.txt)" is offered, after the formats;
+    // after Execute, whether it was the one chosen.
+    bool OfferList = false;
+    bool ListChosen = false;
     QString FileName;                  // after Execute: the chosen path
     std::function<bool(CheckFileSaveDialog &)> Answer;
 
-    // The filter text, "label|pattern|...", one filter per format.
-    static QString FilterText();
+    // The filter text, "label|pattern|...", one filter per format, and the
+    // list's last when offered.
+    static QString FilterText(bool offerList = false);
 
     // Shows the dialog; false when cancelled.
     bool Execute(QWidget *parent);

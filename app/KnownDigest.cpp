@@ -1,5 +1,7 @@
 #include "KnownDigest.h"
 
+#include "ChecksumKinds.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -16,10 +18,27 @@ bool IsHex(QStringView text)
     return true;
 }
 
-// CRC-32, MD5, SHA-1, SHA-256, SHA-512.
+// The length of some checksum's digest.
 bool IsDigestLength(qsizetype length)
 {
-    return length == 8 || length == 32 || length == 40 || length == 64 || length == 128;
+    return KindOfLength(length).has_value();
+}
+
+// Download pages in Chinese write "SHA256：…" with a full-width colon, and
+// at times the digits full-width too: those are taken as their ASCII forms.
+QString NarrowForms(const QString &text)
+{
+    QString narrow = text;
+    for (QChar &c : narrow) {
+        const char16_t u = c.unicode();
+        if (u == u'\uFF1A')
+            c = u':';
+        else if (u == u'\uFF1D')
+            c = u'=';
+        else if ((u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF26) || (u >= 0xFF41 && u <= 0xFF46))
+            c = QChar(char16_t(u - 0xFF10 + u'0'));
+    }
+    return narrow;
 }
 
 // A result line starts with its checksum's tag: "MD5 (", "SFV (", "SHA256 (".
@@ -37,7 +56,7 @@ std::optional<QString> ParseKnownDigest(const QString &text)
     // a whole document is no digest and is not searched through.
     if (text.size() > MaxKnownDigestText)
         return std::nullopt;
-    QString value = text.trimmed();
+    QString value = NarrowForms(text).trimmed();
     if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar::ParagraphSeparator))
         return std::nullopt;
 

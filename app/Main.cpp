@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "ChecksumKinds.h"
+
 #include "FileDrop.h"
 #include "MenuGlyphs.h"
 #include "MessageBoxes.h"
@@ -95,11 +97,12 @@ void TForm1::BuildMenus()
     MOption->addSeparator();
     MShowPath = AddItem(MOption, QStringLiteral("結果顯示路徑"), 12);
     MOption->addSeparator();
-    MMD5_Check = AddItem(MOption, QStringLiteral("MD5檢查"), 11);
-    MSFV_Check = AddItem(MOption, QStringLiteral("SFV檢查"), 10);
-    MSHA256_Check = AddItem(MOption, QStringLiteral("SHA256檢查"), 13);
-    MSHA1_Check = AddItem(MOption, QStringLiteral("SHA1檢查"), 14);
-    MSHA512_Check = AddItem(MOption, QStringLiteral("SHA512檢查"), 15);
+    const auto modeText = [](DigestKind kind) { return ChecksumKindOf(kind).modeText.toString(); };
+    MMD5_Check = AddItem(MOption, modeText(DigestKind::Md5), 11);
+    MSFV_Check = AddItem(MOption, modeText(DigestKind::Crc32), 10);
+    MSHA256_Check = AddItem(MOption, modeText(DigestKind::Sha256), 13);
+    MSHA1_Check = AddItem(MOption, modeText(DigestKind::Sha1), 14);
+    MSHA512_Check = AddItem(MOption, modeText(DigestKind::Sha512), 15);
     MOption->addSeparator();
     MFonts = AddItem(MOption, QStringLiteral("字型設定..."), 3, QKeySequence(Qt::CTRL | Qt::Key_F));
 
@@ -257,13 +260,15 @@ void TForm1::LoadSettings()
 
 void TForm1::StoreDefaultSettings(SettingsStore &store)
 {
+    // The options take their defaults first, so that a store that cannot be
+    // written leaves them right in memory and on screen.
+    ClearScreenEveryTime = false;
+    MClearScreen->setChecked(false);
+    MShowPath->setChecked(true);
     store.WriteString(QString(), QStringLiteral("Version"), VersionMarker);
     store.WriteString(QString(), QStringLiteral("ClearScreenEveryTime"), QStringLiteral("false"));
     store.WriteString(QString(), QStringLiteral("ResultShowPath"), QStringLiteral("true"));
     StoreFont(store);
-    ClearScreenEveryTime = false;
-    MClearScreen->setChecked(false);
-    MShowPath->setChecked(true);
 }
 
 void TForm1::StoreFont(SettingsStore &store)

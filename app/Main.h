@@ -184,6 +184,7 @@ private:
     DigestKind CheckedKind() const;
     void PrepareRun();
     QString PrepareChosenRun(SettingsStore &store);
+    void StoreLastDir(SettingsStore &store, const QString &folder);
     void CalculateFolders(const QStringList &paths);
     const CheckFileFormat *LastRunFormat() const;
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.

@@ -43,7 +43,7 @@ void TForm1::ChooseFileAndRun()
     CurrentFilePath = OpenDialog1.FileName;
     SetCaptionFor(CurrentFilePath);
     // Stored before the run, so that it holds even when the run is aborted.
-    store.WriteString(QString(), QStringLiteral("LastDir"), ExtractFilePath(CurrentFilePath));
+    StoreLastDir(store, ExtractFilePath(CurrentFilePath));
     Calculate();
     QApplication::beep();
 }
@@ -66,6 +66,14 @@ void TForm1::RunDroppedFiles(const QStringList &files)
         Calculate();
         QApplication::beep();
     });
+}
+
+// The folder of a confirmed choice, stored for the next dialog. A store
+// that cannot be written shows its error box, and the run goes on: the
+// folder is a convenience, the run is what was asked for.
+void TForm1::StoreLastDir(SettingsStore &store, const QString &folder)
+{
+    GuardHandler([&] { store.WriteString(QString(), QStringLiteral("LastDir"), folder); });
 }
 
 // What the entries through a dialog do before it is shown: no file in work,
@@ -124,6 +132,9 @@ JobOutcome TForm1::DigestOne(DigestKind kind, const QString &path)
     JobOutcome outcome = CanNameNoFile(path)
         ? RunDigestJob(*this, kind, ShortenedLineName(path, ShowPath), nullptr)
         : DigestFile(*this, kind, path);
+    // A source of a test's own cannot tell which name opened: the one asked for.
+    if (outcome.HasDigest() && outcome.OpenedPath.isEmpty())
+        outcome.OpenedPath = path;
     lastRun.append({path, kind, outcome});
     PaneUpdated();
     return outcome;

@@ -44,43 +44,68 @@ void TForm1::MSaveCheckFileClick()
         CheckFileDialog.InitialDir = ExtractFilePath(lastRun.first().Path);
         if (CheckFileDialog.InitialDir.isEmpty())
             CheckFileDialog.InitialDir = StartupDir;
+        // A run that computed several checksums may be written whole, as a
+        // list in the tagged form, each line naming its own.
+        bool several = false;
+        for (const RunEntry &entry : lastRun)
+            several = several || (entry.Outcome.HasDigest() && entry.Kind != format->kind);
         CheckFileDialog.Kind = format->kind;
+        CheckFileDialog.OfferList = several;
         CheckFileDialog.FileName.clear();
         if (!CheckFileDialog.Execute(this))
             return;
 
-        // The form goes by the name's extension, or else by the filter chosen.
+        // The list when its filter was chosen (or a .txt name typed with
+        // another); otherwise the form goes by the name's extension, or else
+        // by the filter chosen.
         const QString path = CheckFileDialog.FileName;
-        const CheckFileFormat *chosen = CheckFileFormatOfName(path);
+        const bool list = several && (CheckFileDialog.ListChosen
+                                      || (!CheckFileFormatOfName(path)
+                                          && ExtractFileExt(path).compare(ChecksumListFormat().extension,
+                                                                          Qt::CaseInsensitive) == 0));
+        const CheckFileFormat *chosen = list ? &ChecksumListFormat() : CheckFileFormatOfName(path);
         if (!chosen)
             chosen = CheckFileFormatOf(CheckFileDialog.Kind);
-        if (chosen && chosen->kind != format->kind) {
+        if (!list && chosen && chosen->kind != format->kind && !several) {
             ShowMessageBox(SaveCheckFileTitle,
                            QStringLiteral("上次執行算出的是 %1，無法存成 %2 檢查檔").arg(format->name, chosen->name),
                            BoxIcon::Information);
             return;
         }
+        const DigestKind written = chosen ? chosen->kind : format->kind;
 
+        // Each file is named as it was opened on disk: a file found by the
+        // bytes of its Big5 name is written by those bytes.
         QVector<CheckFileItem> items;
         int noResult = 0;
+        int otherKind = 0;
         for (const RunEntry &entry : lastRun) {
-            if (entry.Outcome.HasDigest() && entry.Kind == format->kind)
-                items.append({entry.Path, entry.Outcome.digest});
-            else
+            if (!entry.Outcome.HasDigest())
                 ++noResult;
+            else if (!list && entry.Kind != written)
+                ++otherKind;
+            else
+                items.append({entry.Outcome.OpenedPath.isEmpty() ? entry.Path : entry.Outcome.OpenedPath,
+                              entry.Outcome.digest, entry.Kind});
         }
-        const CheckFileText file = ComposeCheckFile(*format, path, items,
+        const CheckFileText file = ComposeCheckFile(*chosen, path, items,
                                                     QStringLiteral("Sumcrow " SUMCROW_VERSION));
         SaveFileWhole(path, EncodeCheckFile(file.text));
         if (noResult > 0)
             ShowMessageBox(SaveCheckFileTitle,
                            QStringLiteral("有 %1 個檔案沒有算出結果，未寫入檢查檔").arg(noResult),
                            BoxIcon::Information);
-        if (file.unwritable > 0)
+        if (otherKind > 0)
             ShowMessageBox(SaveCheckFileTitle,
-                           QStringLiteral("有 %1 個檔案的名稱含有換行，%2 檢查檔無法記錄，未寫入檢查檔")
-                               .arg(file.unwritable)
-                               .arg(format->name),
+                           QStringLiteral("有 %1 個檔案算出的是其他檢查碼，未寫入 %2 檢查檔")
+                               .arg(otherKind)
+                               .arg(chosen->name),
                            BoxIcon::Information);
+        if (file.unwritable > 0) {
+            const QString text = chosen->lines == CheckLineForm::Sfv
+                ? QStringLiteral("有 %1 個檔案的名稱無法寫入 SFV 檢查檔").arg(file.unwritable)
+                : QStringLiteral("有 %1 個檔案的名稱無法寫入 %2 檢查檔").arg(file.unwritable).arg(chosen->name);
+            ShowMessageBox(SaveCheckFileTitle, text, BoxIcon::Information);
+        }
     });
 }

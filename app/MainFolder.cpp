@@ -49,7 +49,7 @@ void TForm1::ChooseFolderAndRun()
 
     const QString folder = ChooseFolderDialog.Folder;
     // Stored before the run, so that it holds even when the run is aborted.
-    store.WriteString(QString(), QStringLiteral("LastDir"), WithTrailingSeparator(folder));
+    StoreLastDir(store, WithTrailingSeparator(folder));
     CalculateFolders({folder});
     QApplication::beep();
 }

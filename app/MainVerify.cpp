@@ -4,10 +4,11 @@
 #include "Main.h"
 
 #include "CheckFile.h"
+#include "CheckFileReader.h"
 #include "FileDigestJob.h"
 #include "FileNameBytes.h"
 #include "MessageBoxes.h"
-#include "OpenFile.h"
+#include "NameLimits.h"
 #include "PathParts.h"
 #include "ResultText.h"
 #include "RunFrame.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 
@@ -24,22 +24,9 @@
 
 namespace {
 
-// Only a regular file is read: a FIFO would hold the window until a writer
-// came, and a device would never end. Tells whether the text was read as Big5.
-QStringList LoadCheckFile(const QString &path, bool &readAsBig5)
-{
-    const OpenedFile opened = OpenWithoutWaiting(path, Openable::RegularFiles);
-    QFile file;
-    if (opened.fd < 0 || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(ReadableFileName(path), opened.fd < 0 ? opened.error : file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(ReadableFileName(path), file.errorString()));
-    readAsBig5 = IsBig5CheckFileText(bytes);
-    return SplitTextLines(DecodeCheckFileText(bytes));
-}
+// How long the window waits for the reader's next entry before it answers
+// its events again.
+constexpr int ReaderWaitSliceMs = 20;
 
 } // namespace
 
@@ -64,7 +51,7 @@ void TForm1::ChooseCheckFileAndVerify()
     if (!CheckFileOpenDialog.Execute(this))
         return;
     const QString path = CheckFileOpenDialog.FileName;
-    store.WriteString(QString(), QStringLiteral("LastDir"), ExtractFilePath(path));
+    StoreLastDir(store, ExtractFilePath(path));
     VerifyAnyCheckFile(path);
 }
 
@@ -91,12 +78,7 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     // share one.
     if (kind != CheckKind::AnyForm)
         SetMode(ModeAction(DigestKindOf(kind)));
-    bool readAsBig5 = false;
-    const QVector<CheckEntry> entries = ReadCheckEntries(kind, LoadCheckFile(path, readAsBig5));
-    if (kind == CheckKind::AnyForm) {
-        if (const std::optional<DigestKind> shared = SharedKind(entries))
-            SetMode(ModeAction(*shared));
-    }
+    CheckFileReader reader(path, kind);
 
     // Each entry is judged by what its job computed, never by reading its
     // line back: a folder or name holding ')' or a line break would misread.
@@ -108,38 +90,99 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
         QString recorded;
     };
     QVector<Judged> judged;
-    judged.reserve(entries.size());
     const auto forgetFallback = qScopeGuard([this] { entryFallback = {}; });
-    // The path an entry names, and the one to open when it cannot be: a file
-    // named in Big5 that was never converted to UTF-8 is found by the name's
-    // bytes as they stand in the check file; not an escaped name whose
-    // backslash is a character of it.
-    const auto pathsOf = [&path, readAsBig5](const CheckEntry &entry) {
-        const bool big5Fallback = readAsBig5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
-        return EntryFallback{EntryPath(path, entry), big5Fallback ? Big5EntryPath(path, entry.Name) : QString()};
+    // The path an entry names, and the one to open when it cannot be. A line
+    // read as Big5 names a file whose name may never have been converted to
+    // UTF-8: the bytes the line holds are tried first, then the decoded name;
+    // not for an escaped name, whose backslash is a character of it.
+    const auto pathsOf = [&path](const CheckEntry &entry) {
+        const QString decoded = EntryPath(path, entry);
+        const bool bytesFirst = entry.Big5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
+        const QString bytes = bytesFirst ? Big5EntryPath(path, entry.Name) : QString();
+        return bytes.isEmpty() ? EntryFallback{decoded, QString()} : EntryFallback{bytes, decoded};
     };
-    // The paths of the entries from this one on that are opened ahead,
-    // worked out once for the offer and the job.
-    std::deque<EntryFallback> upcoming;
-    qsizetype offered = 0; // the entries before this one are in work or opened ahead
-    lastRun.reserve(entries.size());
-    for (qsizetype j = 0; j < entries.size(); ++j) {
-        for (; offered < entries.size() && offered <= j + OpensAhead::Depth; ++offered) {
-            upcoming.push_back(pathsOf(entries.at(offered)));
-            OfferAhead(entries.at(offered).Kind, upcoming.back().path, upcoming.back().instead);
+    struct Upcoming {
+        CheckEntry entry;
+        EntryFallback paths;
+    };
+    // Entries taken from the reader and opened ahead, oldest first.
+    std::deque<Upcoming> upcoming;
+    std::optional<DigestKind> shared;
+    bool mixed = false;
+    bool read = false;
+    for (;;) {
+        while (!read && upcoming.size() <= size_t(OpensAhead::Depth)) {
+            CheckEntry entry;
+            const CheckFileReader::Step step = reader.Next(entry, upcoming.empty() ? ReaderWaitSliceMs : 0);
+            read = step == CheckFileReader::Step::End;
+            if (step != CheckFileReader::Step::Entry)
+                break;
+            EntryFallback paths;
+            if (!entry.Unrecognized) {
+                paths = pathsOf(entry);
+                OfferAhead(entry.Kind, paths.path, paths.instead);
+                mixed = mixed || (shared && *shared != entry.Kind);
+                shared = entry.Kind;
+            }
+            upcoming.push_back({std::move(entry), std::move(paths)});
         }
-        const CheckEntry &entry = entries.at(j);
-        const int first = NextResultLine();
-        entryFallback = std::move(upcoming.front());
+        if (upcoming.empty()) {
+            if (read)
+                break;
+            // While the reader has nothing yet (a slow or stuck file system),
+            // the window answers, and a close or an abort ends the wait.
+            ProcessMessages();
+            if (CloseRequested) {
+                close();
+                return;
+            }
+            if (AbortFlag)
+                break;
+            continue;
+        }
+        Upcoming next = std::move(upcoming.front());
         upcoming.pop_front();
-        const JobOutcome outcome = DigestOne(entry.Kind, entryFallback.path);
-        judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, entry.Digest), entry.Digest});
+        const int first = NextResultLine();
+        if (next.entry.Unrecognized) {
+            // A line in no form is no file checked: it says so, and the run
+            // is no pass.
+            AppendResult(QStringLiteral("第 %1 行無法辨識：%2")
+                             .arg(next.entry.Line)
+                             .arg(ShortenedLineName(next.entry.Digest, true)));
+            PaneUpdated();
+            judged.append({first, NextResultLine() - first, Verdict::Unreadable, QString()});
+            continue;
+        }
+        entryFallback = std::move(next.paths);
+        const JobOutcome outcome = DigestOne(next.entry.Kind, entryFallback.path);
+        judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, next.entry.Digest),
+                       next.entry.Digest});
         if (CloseRequested) {
             close();
             return;
         }
     }
 
+    switch (read ? reader.Failed() : CheckFileReader::Failure::None) {
+    case CheckFileReader::Failure::None:
+        break;
+    case CheckFileReader::Failure::NotACheckFile:
+        ShowMessageBox(QStringLiteral("驗證檢查檔"),
+                       QStringLiteral("「%1」不是檢查檔").arg(ReadableFileName(ExtractFileName(path))),
+                       BoxIcon::Warning);
+        return;
+    case CheckFileReader::Failure::CannotOpen:
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(ReadableFileName(path), reader.Error()));
+    case CheckFileReader::Failure::CannotRead:
+        throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(ReadableFileName(path), reader.Error()));
+    }
+    if (kind == CheckKind::AnyForm && shared && !mixed)
+        SetMode(ModeAction(*shared));
+
+    // Aborted before the reader had anything: nothing was checked, and
+    // nothing is said of the file.
+    if (!read && judged.isEmpty())
+        return;
     // A check file without entries is no pass: an empty or cut-off download
     // of one would otherwise read as "all files intact".
     if (judged.isEmpty()) {

@@ -1,24 +1,11 @@
-// The encodings of the program's text files: check files as read, and the
-// result pane as saved.
+// The result pane's text: its lines, and the file it is saved as.
 #pragma once
+
+#include "CheckFileText.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-// The text of a check file: UTF-8 when the bytes start with a UTF-8
-// byte-order mark (which is dropped) or are valid UTF-8 throughout, otherwise
-// Big5 (code page 950). A byte or pair that Big5 does not define becomes
-// U+FFFD.
-QString DecodeCheckFileText(const QByteArray &bytes);
-
-// Whether DecodeCheckFileText reads the bytes as Big5: they start with no
-// UTF-8 byte-order mark and are not valid UTF-8 throughout.
-bool IsBig5CheckFileText(const QByteArray &bytes);
-
-// The lines of a text: CR LF, a lone LF and a lone CR each end a line. A final
-// line break adds no empty line; the empty text has no lines.
-QStringList SplitTextLines(const QString &text);
 
 // A saved result file: every line followed by CR LF, in Big5 (code page 950),
 // with no header and no byte-order mark; no lines give no bytes. When Big5

@@ -302,7 +302,10 @@ QString ResultName(const DigestHost &host, const QString &path)
 JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source)
 {
     const KindRow &row = RowOf(kind);
-    return row.run(host, row, path, source);
+    JobOutcome outcome = row.run(host, row, path, source);
+    if (source && outcome.end != JobOutcome::End::OpenFailed)
+        outcome.OpenedPath = source->OpenedPath();
+    return outcome;
 }
 
 QString DigestTag(DigestKind kind)

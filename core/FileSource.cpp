@@ -26,9 +26,14 @@ public:
     qint64 Open() override
     {
         OpenedFile file = OpenForReading(path, Openable::RegularFilesAndBlockDevices);
-        if (file.fd < 0 && !otherwise.isEmpty())
+        opened = path;
+        if (file.fd < 0 && !otherwise.isEmpty()) {
             file = OpenForReading(otherwise, Openable::RegularFilesAndBlockDevices);
+            opened = otherwise;
+        }
         fd = file.fd;
+        if (fd < 0)
+            opened.clear();
         return fd >= 0 ? file.size : -1;
     }
 
@@ -57,9 +62,12 @@ public:
         return errno == EOPNOTSUPP || errno == ENOSYS ? Unsupported : WouldWait;
     }
 
+    QString OpenedPath() const override { return opened; }
+
 private:
     const QString path;
     const QString otherwise;
+    QString opened;
     int fd = -1;
 };
 

@@ -122,6 +122,7 @@ struct Ring {
 
     Opening opening = Opening::Opening;
     qint64 size = 0;
+    QString openedPath; // ChunkReader::OpenedPath, once the open has answered
     unsigned char *chunks[RingChunks] = {};
     qint64 aheadCounted = 0; // its first chunk's bytes, in Readers::aheadBytes
     qint64 capacities[RingChunks] = {}; // each chunk's length in bytes
@@ -423,6 +424,8 @@ void Serve(Ring &ring)
         lock.lock();
         ring.size = qMax<qint64>(size, 0);
         ring.opening = size >= 0 ? Opening::Open : Opening::CannotOpen;
+        if (size >= 0)
+            ring.openedPath = ring.reader->OpenedPath();
         // After an abort nothing is read but a file measured empty.
         ring.ended = size < 0 || (ring.aborted && size > 0);
         TellSource(ring);
@@ -613,9 +616,12 @@ public:
             std::lock_guard<std::mutex> lock(ring->mutex);
             opening = ring->opening;
             size = ring->size;
+            openedPath = ring->openedPath;
         }
         return opening;
     }
+
+    QString OpenedPath() const override { return openedPath; }
 
     qint64 Size() const override { return size; }
     qint64 Position() const override { return position; }
@@ -824,6 +830,7 @@ private:
     bool copyInTurn = false;
     bool sharing = false;
     Opening opening = Opening::Opening;
+    QString openedPath;
     qint64 size = 0;
     qint64 position = 0;
     // The bytes being handed out: in `own` or in the ring's first chunk,

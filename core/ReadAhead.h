@@ -5,6 +5,7 @@
 
 #include "ByteSource.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
         (void)offset;
         return Unsupported;
     }
+    // The path that Open opened; empty when it opened nothing.
+    virtual QString OpenedPath() const { return {}; }
 };
 
 // A source whose file is opened and read by a reader thread; memory stays

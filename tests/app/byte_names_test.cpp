@@ -126,9 +126,11 @@ private slots:
         QTest::newRow("md5, Big5 name in a sub-folder given with '\\'")
             << QByteArray("list.md5") << QByteArray("MD5 (sub\\" + OldFile + ".bin) = " + md5Old.toLatin1() + "\r\n")
             << QStringList{QStringLiteral("MD5 (%1) = %2").arg(shownOld, md5Old)} << true;
-        QTest::newRow("the decoded name comes first when both files exist")
-            << QByteArray("both.md5") << QByteArray("MD5 (" + Backslashes + ".bin) = " + md5Utf8.toLatin1() + "\n")
-            << QStringList{QStringLiteral("MD5 (%1) = %2").arg(shownBackslashes, md5Utf8)} << true;
+        // The bytes the line holds come first: a list made where the names
+        // were Big5 names the Big5 file.
+        QTest::newRow("the line's own bytes come first when both files exist")
+            << QByteArray("both.md5") << QByteArray("MD5 (" + Backslashes + ".bin) = " + Md5Hex("backslash").toLatin1() + "\n")
+            << QStringList{QStringLiteral("MD5 (%1) = %2").arg(shownBackslashes, Md5Hex("backslash"))} << true;
         QTest::newRow("neither name: the failure line with the decoded name")
             << QByteArray("list.md5") << QByteArray("MD5 (\xA4\xA4.bin) = " + md5Old.toLatin1() + "\n")
             << QStringList{QStringLiteral("檔案(中.bin)無法開啟，可能不存在或為目錄")} << false;

@@ -72,7 +72,7 @@ private slots:
             << "list.md5" << QByteArray("SHA1 (sub/b b.bin) = " + sha1B + "\n") << QStringList{u"SHA1"_qs}
             << u"M"_qs << Match << u"MSHA1_Check"_qs;
         QTest::newRow("no entry in any form")
-            << "README" << QByteArray("Hash: SHA256\n\nNothing to see here.\n") << QStringList() << QString()
+            << "README" << QByteArray("# Hash: SHA256\n\n; Nothing to see here.\n") << QStringList() << QString()
             << NoEntries << u"MSFV_Check"_qs;
     }
 

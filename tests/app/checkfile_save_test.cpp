@@ -6,11 +6,16 @@
 #include "CheckFileWriter.h"
 #include "Crc32.h"
 
+#include "FileNameBytes.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,28 @@ QByteArray ReadAll(const QString &path)
 }
 
 // The files of the round trip: a space, CJK, a '(' and a subfolder.
+// cksum -c on a tagged list; empty when it verified every file.
+QString TaggedPeerVerdict(const QString &checkFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("cksum")).isEmpty())
+        return QStringLiteral("cksum is missing");
+    QProcess peer;
+    peer.setWorkingDirectory(QFileInfo(checkFile).absolutePath());
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("cksum"), {QStringLiteral("-c"), QStringLiteral("--strict"), QFileInfo(checkFile).fileName()});
+    if (!peer.waitForFinished(60000))
+        return QStringLiteral("cksum did not finish");
+    if (peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0)
+        return QString();
+    return QStringLiteral("cksum -c: ") + QString::fromUtf8(peer.readAll());
+}
+
+bool SaveWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 const QStringList RoundTripNames = Names({"a b.txt", "中文檔案.txt", "x(1).txt", "sub/inner.txt"});
 
 } // namespace
@@ -161,6 +188,99 @@ private slots:
         QVERIFY2(matched, qPrintable(lines.join(u'\n')));
     }
 
+    // Every kind of name, in every form, written beside the files and from
+    // another folder: Sumcrow verifies what it wrote, and so does the form's
+    // peer; a name SFV cannot carry is left out with its sentence.
+    void everyNameRoundTrips_data()
+    {
+        QTest::addColumn<int>("form"); // an index into CheckFileFormats(); -1 the tagged list
+        QTest::addColumn<QString>("checkFile");
+        for (int i = 0; i < CheckFileFormats().size(); ++i) {
+            const CheckFileFormat &format = CheckFileFormats().at(i);
+            const QByteArray tag = format.name.toLatin1();
+            QTest::newRow((tag + " beside").constData()) << i << QStringLiteral("sums") + format.extension.toString();
+            QTest::newRow((tag + " from another folder").constData())
+                << i << QStringLiteral("out/sums") + format.extension.toString();
+        }
+        QTest::newRow("tagged list beside") << -1 << QStringLiteral("sums.txt");
+        QTest::newRow("tagged list from another folder") << -1 << QStringLiteral("out/sums.txt");
+    }
+
+    void everyNameRoundTrips()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, checkFile);
+        AppFixture fx;
+        QStringList files;
+        QList<QByteArray> contents;
+        for (const char *name : {"a b", "中文", "x(1)", "#hash", ";semi", " lead", "trail ", "back\\slash",
+                                 "line\nbreak", "sub/inner"}) {
+            contents << QByteArray("content of ") + name;
+            files << fx.Write(QString::fromUtf8(name), contents.last());
+        }
+        // A name that is Big5 on disk, no UTF-8: "資料" in Big5.
+        const QByteArray big5 = QFile::encodeName(fx.dir.path()) + "/\xB8\xEA\xAE\xC6";
+        const int fd = ::open(big5.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0 && ::write(fd, "big5", 4) == 4);
+        ::close(fd);
+        // QTemporaryDir cannot remove a name that is no UTF-8.
+        const auto unlinkBig5 = qScopeGuard([&big5] { ::unlink(big5.constData()); });
+        files << FileNameFromBytes(big5);
+        contents << QByteArray("big5");
+        QDir().mkpath(fx.dir.filePath(QStringLiteral("out")));
+        const QString path = fx.dir.filePath(checkFile);
+        auto owned = AppFixture::NewForm();
+        TForm1 &window = *owned;
+
+        DigestKind kind = DigestKind::Md5;
+        if (form >= 0) {
+            kind = CheckFileFormats().at(form).kind;
+            RunAndSave(window, kind, files, path);
+        } else {
+            // A run of two checksums, by verifying a list of them, written
+            // again as a tagged list.
+            QVector<CheckFileItem> items;
+            for (int i = 0; i < files.size(); ++i) {
+                const DigestKind each = i % 2 ? DigestKind::Sha256 : DigestKind::Sha1;
+                items.append({files.at(i), DigestOf(each, contents.at(i)), each});
+            }
+            const QString source = fx.dir.filePath(QStringLiteral("source.txt"));
+            QVERIFY(SaveWhole(source, EncodeCheckFile(ComposeCheckFile(ChecksumListFormat(), source, items,
+                                                                       QString()).text)));
+            window.VerifyAnyCheckFile(source);
+            QCOMPARE(fx.boxes.size(), 1);
+            QVERIFY2(fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合"),
+                     qPrintable(AppFixture::Lines(window).join(u'\n')));
+            fx.boxes.clear();
+            window.CheckFileDialog.Answer = [path](CheckFileSaveDialog &dialog) {
+                dialog.FileName = path;
+                dialog.ListChosen = dialog.OfferList;
+                return true;
+            };
+            window.MSaveCheckFile->trigger();
+        }
+        const bool sfv = form >= 0 && CheckFileFormats().at(form).lines == CheckLineForm::Sfv;
+        if (sfv) {
+            QCOMPARE(fx.boxes.size(), 1);
+            QCOMPARE(fx.boxes.first().text, QStringLiteral("有 2 個檔案的名稱無法寫入 SFV 檢查檔"));
+        } else {
+            QCOMPARE(fx.boxes.size(), 0);
+        }
+
+        const QString peer = form >= 0 ? PeerVerdict(kind, path) : TaggedPeerVerdict(path);
+        if (peer.contains(QStringLiteral(" is missing")))
+            qWarning("%s: this row's peer check is skipped", qPrintable(peer));
+        else
+            QVERIFY2(peer.isEmpty(), qPrintable(peer));
+
+        fx.boxes.clear();
+        window.Result->clear();
+        window.VerifyAnyCheckFile(path);
+        const QStringList lines = AppFixture::Lines(window);
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY2(fx.boxes.first().text == QStringLiteral("完成檢查, 完全吻合"), qPrintable(lines.join(u'\n')));
+    }
+
     // Names with '\' or a line break: the escaped lines md5sum reads.
     void escapedNamesVerifyWithThePeers_data()
     {
@@ -187,21 +307,82 @@ private slots:
         QVERIFY2(peer.isEmpty(), qPrintable(peer));
     }
 
+    // SFV has no escape: a name with a line break or a '\\' (read back as a
+    // folder separator) is left out and counted; one that would read as a
+    // comment or lose its leading space is guarded with "./".
     void namesSfvCannotHoldAreLeftOutAndCounted()
     {
         AppFixture fx;
         const QStringList files = {fx.Write(QStringLiteral("line\nbreak"), "1"), fx.Write(QStringLiteral("ok"), "2"),
-                                   fx.Write(QStringLiteral(";semicolon"), "3")};
+                                   fx.Write(QStringLiteral(";semicolon"), "3"), fx.Write(QStringLiteral("#hash"), "4"),
+                                   fx.Write(QStringLiteral("back\\slash"), "5"), fx.Write(QStringLiteral(" space"), "6")};
         const QString path = fx.dir.filePath(QStringLiteral("sums.sfv"));
         auto form = AppFixture::NewForm();
         RunAndSave(*form, DigestKind::Crc32, files, path);
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes.first().caption, Title);
-        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 1 個檔案的名稱含有換行，SFV 檢查檔無法記錄，未寫入檢查檔"));
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 2 個檔案的名稱無法寫入 SFV 檢查檔"));
         const QString peer = PeerVerdict(DigestKind::Crc32, path);
         QVERIFY2(peer.isEmpty(), qPrintable(peer));
-        QVERIFY(ReadAll(path).endsWith("\nok " + Crc32Hex("2").toLatin1() + "\n./;semicolon "
-                                       + Crc32Hex("3").toLatin1() + "\n"));
+        QVERIFY(ReadAll(path).endsWith("\nok " + Crc32Hex("2").toLatin1() + "\n./;semicolon " + Crc32Hex("3").toLatin1()
+                                       + "\n./#hash " + Crc32Hex("4").toLatin1() + "\n./ space "
+                                       + Crc32Hex("6").toLatin1() + "\n"));
+        // Sumcrow reads every written line back as the file it names.
+        fx.boxes.clear();
+        form->Result->clear();
+        AppFixture::Drop(*form, {path});
+        QCOMPARE(AppFixture::Lines(*form).size(), 4);
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("完成檢查, 完全吻合"));
+    }
+
+    // A list that mixes checksums is written whole as a tagged list, which
+    // cksum -c reads; a single kind's file counts the others apart.
+    void aRunOfSeveralChecksumsIsWrittenAsATaggedList()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("d/a"), "a");
+        const QString b = fx.Write(QStringLiteral("d/b c"), "b");
+        const QString list = fx.Write(QStringLiteral("d/SUMS"), (Md5Hex("a").toLower() + QStringLiteral("  a\n")
+                                                                 + Sha256Hex("b").toLower() + QStringLiteral("  b c\n")).toUtf8());
+        auto form = AppFixture::NewForm();
+        form->VerifyAnyCheckFile(list);
+        QCOMPARE(fx.boxes.size(), 1);
+        fx.boxes.clear();
+        bool offered = false;
+        const QString path = fx.dir.filePath(QStringLiteral("d/all.txt"));
+        form->CheckFileDialog.Answer = [&](CheckFileSaveDialog &dialog) {
+            offered = dialog.OfferList;
+            dialog.FileName = path;
+            dialog.ListChosen = true;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        QVERIFY(offered);
+        QCOMPARE(fx.boxes.size(), 0);
+        QCOMPARE(ReadAll(path), (u"MD5 (a) = "_qs + Md5Hex("a").toLower() + u"\nSHA256 (b c) = "_qs
+                                 + Sha256Hex("b").toLower() + u"\n"_qs).toUtf8());
+        if (QStandardPaths::findExecutable(QStringLiteral("cksum")).isEmpty()) {
+            qWarning("cksum is missing: the tagged list is not checked by a peer");
+        } else {
+            QProcess peer;
+            peer.setWorkingDirectory(fx.dir.filePath(QStringLiteral("d")));
+            peer.setProcessChannelMode(QProcess::MergedChannels);
+            peer.start(QStringLiteral("cksum"), {QStringLiteral("-c"), QStringLiteral("--strict"), QStringLiteral("all.txt")});
+            QVERIFY(peer.waitForFinished(60000));
+            QVERIFY2(peer.exitCode() == 0, peer.readAll().constData());
+        }
+
+        // The MD5 filter writes the MD5 files and counts the other in its own sentence.
+        const QString md5 = fx.dir.filePath(QStringLiteral("d/only.md5"));
+        form->CheckFileDialog.Answer = [&](CheckFileSaveDialog &dialog) {
+            dialog.FileName = md5;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        QCOMPARE(ReadAll(md5), (Md5Hex("a").toLower() + QStringLiteral("  a\n")).toUtf8());
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes.first().text, QStringLiteral("有 1 個檔案算出的是其他檢查碼，未寫入 MD5 檢查檔"));
     }
 
     void filesWithoutResultAreLeftOutAndCounted()

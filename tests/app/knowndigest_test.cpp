@@ -41,6 +41,11 @@ private slots:
             << QStringLiteral(" \t") + md5 + QStringLiteral("\u00A0 \r\n") << MD5;
         QTest::newRow("sha256:") << QStringLiteral("sha256:") + sha256 << SHA256;
         QTest::newRow("SHA256 = ") << QStringLiteral("SHA256 = ") + sha256 << SHA256;
+        // Download pages in Chinese: full-width colon, equals sign and digits.
+        QTest::newRow("SHA256：") << QStringLiteral("SHA256：") + sha256 << SHA256;
+        QTest::newRow("MD5＝ full-width digits")
+            << QStringLiteral("MD5＝ｄ４１ｄ８ｃｄ９８ｆ００ｂ２０４ｅ９８００９９８ＥＣＦ８４２７Ｅ")
+            << QStringLiteral("D41D8CD98F00B204E9800998ECF8427E");
         QTest::newRow("SHA-256: with spaces") << QStringLiteral("  SHA-256:   ") + sha256 + u' ' << SHA256;
         QTest::newRow("MD5=") << QStringLiteral("MD5=") + md5 << MD5;
         QTest::newRow("CRC32:") << QStringLiteral("CRC32: 1c291ca3") << QStringLiteral("1C291CA3");

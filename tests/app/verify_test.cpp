@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(pane.size(), verdicts.size());
         for (int i = 0; i < pane.size(); ++i) {
             const QString &line = pane.at(i);
-            QVERIFY2(line.startsWith(QStringLiteral("SHA256 (")) || line.startsWith(QStringLiteral("檔案(")),
+            QVERIFY2(line.startsWith(QStringLiteral("SHA256 (")) || line.startsWith(QStringLiteral("檔案("))
+                         || line.startsWith(QStringLiteral("第 ")),
                      qPrintable(line));
             const Verdict verdict = verdicts.at(i) == u'M'   ? Verdict::Match
                                     : verdicts.at(i) == u'D' ? Verdict::Differs

@@ -8,14 +8,19 @@
 
 const QVector<CheckFileFormat> &CheckFileFormats()
 {
-    static const QVector<CheckFileFormat> formats = {
-        {DigestKind::Md5, u".md5", u"MD5", CheckLineForm::DigestFirst},
-        {DigestKind::Crc32, u".sfv", u"SFV", CheckLineForm::Sfv},
-        {DigestKind::Sha256, u".sha256", u"SHA256", CheckLineForm::DigestFirst},
-        {DigestKind::Sha1, u".sha1", u"SHA1", CheckLineForm::DigestFirst},
-        {DigestKind::Sha512, u".sha512", u"SHA512", CheckLineForm::DigestFirst},
-    };
+    static const QVector<CheckFileFormat> formats = [] {
+        QVector<CheckFileFormat> rows;
+        for (const ChecksumKind &kind : ChecksumKinds())
+            rows.append({kind.kind, kind.extension, kind.formName, kind.lines});
+        return rows;
+    }();
     return formats;
+}
+
+const CheckFileFormat &ChecksumListFormat()
+{
+    static const CheckFileFormat list{DigestKind::Md5, u".txt", u"檢查碼清單", CheckLineForm::Tagged};
+    return list;
 }
 
 const CheckFileFormat *CheckFileFormatOf(DigestKind kind)
@@ -49,10 +54,8 @@ static bool NeedsEscape(const QString &name)
     return name.contains(u'\\') || name.contains(u'\n') || name.contains(u'\r');
 }
 
-QString DigestFirstLine(const QString &digest, const QString &name)
+static QString Escaped(const QString &name)
 {
-    if (!NeedsEscape(name))
-        return digest.toLower() + QStringLiteral("  ") + name;
     QString escaped;
     escaped.reserve(name.size() + 8);
     for (const QChar c : name) {
@@ -65,18 +68,33 @@ QString DigestFirstLine(const QString &digest, const QString &name)
         else
             escaped += c;
     }
-    return u'\\' + digest.toLower() + QStringLiteral("  ") + escaped;
+    return escaped;
+}
+
+QString DigestFirstLine(const QString &digest, const QString &name)
+{
+    if (!NeedsEscape(name))
+        return digest.toLower() + QStringLiteral("  ") + name;
+    return u'\\' + digest.toLower() + QStringLiteral("  ") + Escaped(name);
+}
+
+QString TaggedLine(DigestKind kind, const QString &digest, const QString &name)
+{
+    const QString tag = ChecksumKindOf(kind).listTag.toString();
+    const bool escape = NeedsEscape(name);
+    return (escape ? QStringLiteral("\\") : QString()) + tag + QStringLiteral(" (") + (escape ? Escaped(name) : name)
+        + QStringLiteral(") = ") + digest.toLower();
 }
 
 QString SfvLine(const QString &name, const QString &crc)
 {
-    const bool guarded = name.startsWith(u';') || name.startsWith(u' ');
+    const bool guarded = name.startsWith(u';') || name.startsWith(u'#') || name.startsWith(u' ');
     return (guarded ? QStringLiteral("./") : QString()) + name + u' ' + crc.toUpper();
 }
 
 bool NameFitsForm(CheckLineForm lines, const QString &name)
 {
-    return lines != CheckLineForm::Sfv || !(name.contains(u'\n') || name.contains(u'\r'));
+    return lines != CheckLineForm::Sfv || !NeedsEscape(name);
 }
 
 CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &checkFilePath,
@@ -91,8 +109,11 @@ CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &che
             ++file.unwritable;
             continue;
         }
-        file.text += format.lines == CheckLineForm::Sfv ? SfvLine(name, item.digest)
-                                                        : DigestFirstLine(item.digest, name);
+        switch (format.lines) {
+        case CheckLineForm::Sfv: file.text += SfvLine(name, item.digest); break;
+        case CheckLineForm::DigestFirst: file.text += DigestFirstLine(item.digest, name); break;
+        case CheckLineForm::Tagged: file.text += TaggedLine(item.kind, item.digest, name); break;
+        }
         file.text += u'\n';
     }
     return file;

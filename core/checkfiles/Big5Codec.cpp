@@ -113,6 +113,29 @@ std::optional<QString> Decode(QByteArrayView bytes)
     return Convert(bytes);
 }
 
+QString DecodeLenient(QByteArrayView bytes)
+{
+    if (std::optional<QString> whole = Decode(bytes))
+        return *whole;
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            text.append(QLatin1Char(char(b)));
+            continue;
+        }
+        if (IsLead(b) && i + 1 < bytes.size() && IsTrail(static_cast<unsigned char>(bytes[i + 1]))) {
+            const std::optional<QString> pair = Convert(bytes.sliced(i, 2));
+            text.append(pair ? *pair : QString(QChar::ReplacementCharacter));
+            ++i;
+            continue;
+        }
+        text.append(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 std::optional<QByteArray> Encode(const QString &text)
 {
     if (text.isEmpty())

@@ -1,6 +1,7 @@
 #include "CheckFile.h"
 
 #include "Big5Codec.h"
+#include "ChecksumKinds.h"
 #include "FileNameBytes.h"
 #include "PathParts.h"
 
@@ -74,7 +75,9 @@ static CheckEntry ReadShaLine(DigestKind kind, const QString &line)
         if (entry && entry->Kind == kind)
             return *entry;
     }
-    return {QString(), line};
+    CheckEntry unrecognized{QString(), line};
+    unrecognized.Unrecognized = true;
+    return unrecognized;
 }
 
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
@@ -94,33 +97,49 @@ CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
         break;
     case CheckKind::AnyForm: {
         const QVector<CheckEntry> read = ReadAnyFormLines({line});
-        return read.isEmpty() ? CheckEntry{QString(), line} : read.first();
+        return read.isEmpty() || read.first().Unrecognized ? CheckEntry{QString(), line} : read.first();
     }
     }
     entry.Kind = DigestKindOf(kind);
     return entry;
 }
 
+std::optional<CheckEntry> CheckLineReader::Take(const QString &line, int number)
+{
+    std::optional<CheckEntry> entry;
+    if (kind == CheckKind::AnyForm)
+        entry = anyForm.Take(line);
+    else if (!line.isEmpty() && line.at(0) != u';')
+        entry = ParseCheckLine(kind, line);
+    if (entry)
+        entry->Line = number;
+    return entry;
+}
+
 QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines)
 {
-    if (kind == CheckKind::AnyForm)
-        return ReadAnyFormLines(lines);
     QVector<CheckEntry> entries;
     entries.reserve(lines.size());
-    for (const QString &line : RemoveCommentAndBlankLines(lines))
-        entries.append(ParseCheckLine(kind, line));
+    CheckLineReader reader(kind);
+    int number = 0;
+    for (const QString &line : lines) {
+        if (std::optional<CheckEntry> entry = reader.Take(line, ++number))
+            entries.append(*entry);
+    }
     return entries;
 }
 
 std::optional<DigestKind> SharedKind(const QVector<CheckEntry> &entries)
 {
-    if (entries.isEmpty())
-        return std::nullopt;
+    std::optional<DigestKind> shared;
     for (const CheckEntry &entry : entries) {
-        if (entry.Kind != entries.first().Kind)
+        if (entry.Unrecognized)
+            continue;
+        if (shared && entry.Kind != *shared)
             return std::nullopt;
+        shared = entry.Kind;
     }
-    return entries.first().Kind;
+    return shared;
 }
 
 // Compared by simple case mapping one character at a time, so that only
@@ -155,18 +174,27 @@ Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected)
     return DigestsMatch(outcome.digest, expected) ? Verdict::Match : Verdict::Differs;
 }
 
+// A name that is an absolute path names that file, as md5sum -c takes it;
+// any other is relative to the check file's folder.
+static QString InFolderOf(const QString &checkFilePath, const QString &name)
+{
+    if (name.startsWith(QDir::separator()) || name.startsWith(u'/'))
+        return name;
+    return ExtractFilePath(checkFilePath) + name;
+}
+
 QString EntryPath(const QString &checkFilePath, const QString &name)
 {
     QString relative = name;
     relative.replace(u'\\', QDir::separator());
-    return ExtractFilePath(checkFilePath) + relative;
+    return InFolderOf(checkFilePath, relative);
 }
 
 QString EntryPath(const QString &checkFilePath, const CheckEntry &entry)
 {
     if (entry.BackslashSeparates)
         return EntryPath(checkFilePath, entry.Name);
-    return ExtractFilePath(checkFilePath) + entry.Name;
+    return InFolderOf(checkFilePath, entry.Name);
 }
 
 QString Big5EntryPath(const QString &checkFilePath, const QString &name)
@@ -178,34 +206,22 @@ QString Big5EntryPath(const QString &checkFilePath, const QString &name)
     const std::optional<QByteArray> bytes = Big5::Encode(relative);
     if (!bytes || *bytes == relative.toUtf8())
         return QString();
-    return ExtractFilePath(checkFilePath) + QDir::toNativeSeparators(FileNameFromBytes(*bytes));
-}
-
-// Only A to Z are lower-cased, as in the file systems' own ASCII rule.
-static QString LowerAscii(const QString &text)
-{
-    QString lower = text;
-    for (QChar &c : lower) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return lower;
+    return InFolderOf(checkFilePath, QDir::toNativeSeparators(FileNameFromBytes(*bytes)));
 }
 
 std::optional<CheckKind> CheckFileKind(const QStringList &selection)
 {
     if (selection.size() != 1)
         return std::nullopt;
-    const QString ext = LowerAscii(ExtractFileExt(selection.first()));
-    if (ext == u".sfv")
-        return CheckKind::Sfv;
-    if (ext == u".md5")
-        return CheckKind::Md5;
-    if (ext == u".sha256")
-        return CheckKind::Sha256;
-    if (ext == u".sha1")
-        return CheckKind::Sha1;
-    if (ext == u".sha512")
-        return CheckKind::Sha512;
+    const std::optional<DigestKind> kind = KindOfExtension(ExtractFileExt(selection.first()));
+    if (!kind)
+        return std::nullopt;
+    switch (*kind) {
+    case DigestKind::Md5: return CheckKind::Md5;
+    case DigestKind::Crc32: return CheckKind::Sfv;
+    case DigestKind::Sha256: return CheckKind::Sha256;
+    case DigestKind::Sha1: return CheckKind::Sha1;
+    case DigestKind::Sha512: return CheckKind::Sha512;
+    }
     return std::nullopt;
 }

@@ -4,8 +4,7 @@
 // check file of any name, the comparison, and where each entry's file is
 // looked for.
 #include "CheckFile.h"
-#include "Elide.h"
-#include "ResultText.h"
+#include "CheckFileText.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -38,6 +37,8 @@ QString Sha512Empty()
 // when a '\\' in the name separates folders and empty when it is a character.
 QString Described(const CheckEntry &entry)
 {
+    if (entry.Unrecognized)
+        return u"line "_qs + QString::number(entry.Line) + u"?|"_qs + entry.Digest;
     const QString kinds[] = {u"MD5"_qs, u"CRC32"_qs, u"SHA256"_qs, u"SHA1"_qs, u"SHA512"_qs};
     return kinds[int(entry.Kind)] + u'|' + entry.Name + u'|' + entry.Digest + u'|'
         + (entry.BackslashSeparates ? u"\\"_qs : QString());
@@ -67,8 +68,6 @@ private slots:
     void checkFileKind();
     void judgeOutcome_data();
     void judgeOutcome();
-    void elideMiddle_data();
-    void elideMiddle();
 };
 
 void CheckFileTest::removeCommentAndBlankLines_data()
@@ -300,12 +299,17 @@ void CheckFileTest::anyFormLines_data()
     QTest::newRow("SFV, names with spaces")
         << QStringList{u"track 01.bin 0000abcd"_qs, u"a.bin 1234ABCD"_qs}
         << QStringList{u"CRC32|track 01.bin|0000abcd|\\"_qs, u"CRC32|a.bin|1234ABCD|\\"_qs};
-    QTest::newRow("lines in no form are skipped")
+    // A damaged line (a digest one digit short, a 7-digit CRC, one space
+    // after the digest) is no comment: it is an entry of its own that fails.
+    QTest::newRow("comments and blank lines are passed over, damaged lines are entries")
         << QStringList{QString(), u"# a.iso: 2048 bytes"_qs, u"; made by hand 0000abcd"_qs, u"Hash: SHA256"_qs,
                        u"BLAKE2b (a.iso) = 00"_qs, u"0000abcd  a.iso"_qs, md5.left(31) + u"  a.iso"_qs,
                        md5 + u" a.iso"_qs, md5 + u"  "_qs, u"a.iso 0000abc"_qs, u" 0000abcd"_qs, u"  "_qs,
                        u"\\"_qs + md5 + u"  a\\x"_qs}
-        << QStringList();
+        << QStringList{u"line 4?|Hash: SHA256"_qs, u"line 5?|BLAKE2b (a.iso) = 00"_qs, u"line 6?|0000abcd  a.iso"_qs,
+                       u"line 7?|"_qs + md5.left(31) + u"  a.iso"_qs, u"line 8?|"_qs + md5 + u" a.iso"_qs,
+                       u"line 9?|"_qs + md5 + u"  "_qs, u"line 10?|a.iso 0000abc"_qs, u"line 11?| 0000abcd"_qs,
+                       u"line 12?|  "_qs, u"line 13?|\\"_qs + md5 + u"  a\\x"_qs};
     QTest::newRow("a signed list: armour, headers and signature skipped, dash escape taken off")
         << QStringList{u"-----BEGIN PGP SIGNED MESSAGE-----"_qs, u"Hash: SHA512"_qs, QString(),
                        Sha512Empty() + u"  disc.iso"_qs, u"- -x.bin 0000abcd"_qs, Sha1Empty() + u"  notes.txt"_qs,
@@ -424,8 +428,10 @@ void CheckFileTest::entryPath_data()
                                          << QStringLiteral("/data/set/sub/a.bin");
     QTest::newRow("parent folder kept") << list << QStringLiteral("..\\up.bin")
                                         << QStringLiteral("/data/set/../up.bin");
-    QTest::newRow("full path stays relative") << list << QStringLiteral("/other/a.iso")
-                                              << QStringLiteral("/data/set//other/a.iso");
+    QTest::newRow("an absolute path names that file") << list << QStringLiteral("/other/a.iso")
+                                                      << QStringLiteral("/other/a.iso");
+    QTest::newRow("an absolute path with '\\' separators") << list << QStringLiteral("\\other\\a.iso")
+                                                          << QStringLiteral("/other/a.iso");
     QTest::newRow("drive path stays relative") << list << QStringLiteral("C:\\other\\a.iso")
                                                << QStringLiteral("/data/set/C:/other/a.iso");
     QTest::newRow("empty name is the folder") << list << QString() << QStringLiteral("/data/set/");
@@ -532,27 +538,5 @@ void CheckFileTest::judgeOutcome()
     QCOMPARE(JudgeOutcome(outcome, expected), verdict);
 }
 
-void CheckFileTest::elideMiddle_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("max");
-    QTest::addColumn<QString>("elided");
-
-    QTest::newRow("short stays") << u"abc"_qs << 3 << u"abc"_qs;
-    QTest::newRow("middle goes") << u"abcdefgh"_qs << 5 << u"ab…gh"_qs;
-    QTest::newRow("odd room") << u"abcdefgh"_qs << 6 << u"abc…gh"_qs;
-    // U+1F600 is a surrogate pair: never cut in half.
-    QTest::newRow("pair at the cut") << u"a\U0001F600bcdef\U0001F600g"_qs << 5 << u"a…g"_qs;
-}
-
-void CheckFileTest::elideMiddle()
-{
-    QFETCH(QString, text);
-    QFETCH(int, max);
-    QFETCH(QString, elided);
-    QCOMPARE(ElideMiddle(text, max), elided);
-    QVERIFY(ElideMiddle(QString(16 << 20, u'x')).size() <= MaxShownChars);
-}
-
 QTEST_APPLESS_MAIN(CheckFileTest)
-#include "checkfile_test.moc"
+#include "checkfile_lines_qtest.moc"

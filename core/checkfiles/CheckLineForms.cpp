@@ -1,32 +1,12 @@
 #include "CheckLineForms.h"
 
+#include "ChecksumKinds.h"
+
 namespace {
 
 bool IsHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// The checksums that a tagged line names, by the tag in upper case. SFV is
-// the tag of the program's own CRC-32 lines, CRC32 the one other tools write.
-struct TagRow {
-    QStringView tag;
-    DigestKind kind;
-};
-
-constexpr TagRow Tags[] = {
-    {u"MD5", DigestKind::Md5},       {u"SHA1", DigestKind::Sha1}, {u"SHA256", DigestKind::Sha256},
-    {u"SHA512", DigestKind::Sha512}, {u"SFV", DigestKind::Crc32}, {u"CRC32", DigestKind::Crc32},
-};
-
-// The digest-first form names no checksum: its digest's length does.
-std::optional<DigestKind> KindByLength(qsizetype digits)
-{
-    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512}) {
-        if (DigestHexDigits(kind) == digits)
-            return kind;
-    }
-    return std::nullopt;
 }
 
 // md5sum's escapes in a name: "\\", "\n" and "\r". Nothing when the name
@@ -102,16 +82,13 @@ std::optional<CheckEntry> ReadTaggedLine(const QString &text)
     const qsizetype gap = line.lastIndexOf(QStringLiteral(") = "));
     if (open <= 0 || gap < open + 2)
         return std::nullopt;
-    const QString tag = line.left(open).toString().toUpper();
-    for (const TagRow &row : Tags) {
-        if (row.tag == tag) {
-            CheckEntry entry;
-            entry.Kind = row.kind;
-            entry.Digest = line.mid(gap + 4).toString();
-            return WithName(entry, line.mid(open + 2, gap - open - 2), escaped);
-        }
-    }
-    return std::nullopt;
+    const std::optional<DigestKind> kind = KindOfTag(line.left(open));
+    if (!kind)
+        return std::nullopt;
+    CheckEntry entry;
+    entry.Kind = *kind;
+    entry.Digest = line.mid(gap + 4).toString();
+    return WithName(entry, line.mid(open + 2, gap - open - 2), escaped);
 }
 
 std::optional<CheckEntry> ReadDigestFirstLine(const QString &text)
@@ -121,7 +98,10 @@ std::optional<CheckEntry> ReadDigestFirstLine(const QString &text)
     qsizetype digits = 0;
     while (digits < line.size() && IsHexDigit(line.at(digits)))
         ++digits;
-    const std::optional<DigestKind> kind = KindByLength(digits);
+    // A CRC-32 list is SFV: md5sum's form never holds one.
+    std::optional<DigestKind> kind = KindOfLength(digits);
+    if (kind == DigestKind::Crc32)
+        kind.reset();
     if (!kind || line.size() < digits + 2 || line.at(digits) != u' '
         || (line.at(digits + 1) != u' ' && line.at(digits + 1) != u'*'))
         return std::nullopt;
@@ -137,7 +117,7 @@ std::optional<CheckEntry> ReadSfvLine(const QString &line)
     if (space <= 0)
         return std::nullopt;
     const QString crc = line.mid(space + 1);
-    if (!IsHexOfLength(crc, 8))
+    if (!IsHexOfLength(crc, DigestHexDigits(DigestKind::Crc32)))
         return std::nullopt;
     CheckEntry entry;
     entry.Kind = DigestKind::Crc32;
@@ -157,44 +137,55 @@ const QString SignatureEnd = QStringLiteral("-----END PGP SIGNATURE-----");
 
 } // namespace
 
+std::optional<CheckEntry> AnyFormLineReader::Take(const QString &line)
+{
+    if (part == Part::Signature) {
+        if (line == SignatureEnd)
+            part = Part::Text;
+        return std::nullopt;
+    }
+    if (part == Part::Headers) {
+        // The armour's headers ("Hash: SHA256") end at the first blank line.
+        if (line.trimmed().isEmpty())
+            part = Part::Text;
+        return std::nullopt;
+    }
+    if (line == SignedMessage) {
+        part = Part::Headers;
+        signedText = true;
+        return std::nullopt;
+    }
+    if (line == SignatureStart) {
+        part = Part::Signature;
+        return std::nullopt;
+    }
+    if (line.startsWith(ArmourStart))
+        return std::nullopt;
+    QString text = line;
+    if (signedText && text.startsWith(QStringLiteral("- ")))
+        text.remove(0, 2);
+    if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
+        return std::nullopt;
+    for (const LineForm form : AnyForms) {
+        if (std::optional<CheckEntry> entry = form(text))
+            return entry;
+    }
+    CheckEntry unrecognized;
+    unrecognized.Digest = line;
+    unrecognized.Unrecognized = true;
+    return unrecognized;
+}
+
 QVector<CheckEntry> ReadAnyFormLines(const QStringList &lines)
 {
     QVector<CheckEntry> entries;
-    enum class Part { Text, Headers, Signature } part = Part::Text;
-    bool signedText = false;
+    AnyFormLineReader reader;
+    int number = 0;
     for (const QString &line : lines) {
-        if (part == Part::Signature) {
-            if (line == SignatureEnd)
-                part = Part::Text;
-            continue;
-        }
-        if (part == Part::Headers) {
-            // The armour's headers ("Hash: SHA256") end at the first blank line.
-            if (line.trimmed().isEmpty())
-                part = Part::Text;
-            continue;
-        }
-        if (line == SignedMessage) {
-            part = Part::Headers;
-            signedText = true;
-            continue;
-        }
-        if (line == SignatureStart) {
-            part = Part::Signature;
-            continue;
-        }
-        if (line.startsWith(ArmourStart))
-            continue;
-        QString text = line;
-        if (signedText && text.startsWith(QStringLiteral("- ")))
-            text.remove(0, 2);
-        if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
-            continue;
-        for (const LineForm form : AnyForms) {
-            if (std::optional<CheckEntry> entry = form(text)) {
-                entries.append(*entry);
-                break;
-            }
+        ++number;
+        if (std::optional<CheckEntry> entry = reader.Take(line)) {
+            entry->Line = number;
+            entries.append(*entry);
         }
     }
     return entries;

@@ -32,6 +32,13 @@ struct CheckEntry {
     // lines that are not escaped come from, or a character of the name, as
     // in an escaped line: md5sum escapes exactly the names that hold a '\'.
     bool BackslashSeparates = true;
+    // The line's number in the check file, counted from 1; 0 when unknown.
+    int Line = 0;
+    // A line that is in no form the check file may hold, and is no comment,
+    // blank line or armour: Digest holds the line's text, Name is empty.
+    bool Unrecognized = false;
+    // Whether the line was read as Big5 rather than UTF-8.
+    bool Big5 = false;
 };
 
 using LineForm = std::optional<CheckEntry> (*)(const QString &line);
@@ -43,10 +50,22 @@ std::optional<CheckEntry> ReadSfvLine(const QString &line);
 // Whether the text is exactly that many hexadecimal digits.
 bool IsHexOfLength(const QString &text, qsizetype digits);
 
-// The entries of a check file of any name, each line read in the first of
-// the forms above that it has, in that order. Every other line is skipped:
-// blank lines, comments ('#', ';'), and the armour of a PGP-signed list (its
+// The lines of a check file of any name, one at a time, each read in the
+// first of the forms above that it has, in that order. Passed over: blank
+// lines, comments ('#', ';'), and the armour of a PGP-signed list (its
 // "-----BEGIN ..." lines, the "Hash:" headers and the signature block); the
 // "- " that such a list puts before a signed line starting with '-' is
-// taken off.
+// taken off. Every other line is an Unrecognized entry.
+class AnyFormLineReader {
+public:
+    // The entry the line holds; nothing when the line is passed over.
+    std::optional<CheckEntry> Take(const QString &line);
+
+private:
+    enum class Part { Text, Headers, Signature } part = Part::Text;
+    bool signedText = false;
+};
+
+// The entries of a check file of any name: AnyFormLineReader over every
+// line, numbered from 1.
 QVector<CheckEntry> ReadAnyFormLines(const QStringList &lines);

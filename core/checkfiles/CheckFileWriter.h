@@ -1,21 +1,17 @@
 // Writing check files in the forms that other checksum tools read: md5sum's
 // form for the digests (`md5sum -c`, `sha256sum -c`) and the SFV form for
-// CRC-32 (`cksfv -f`). Each checksum that has a check file is one row of a
-// table; the reader of these files is app/CheckFile.
+// CRC-32 (`cksfv -f`), and the tagged form for a list of several (`cksum -c`).
+// Each checksum's check file is its row in ChecksumKinds; the reader of
+// these files is CheckFile.
 #pragma once
 
+#include "ChecksumKinds.h"
 #include "FileDigestJob.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QVector>
-
-// How the lines of a check file are laid out.
-enum class CheckLineForm {
-    DigestFirst, // lower-case digest, two spaces, the name (md5sum's form)
-    Sfv,         // the name, a space, 8 upper-case digits; a comment line first
-};
 
 struct CheckFileFormat {
     DigestKind kind;
@@ -24,8 +20,11 @@ struct CheckFileFormat {
     CheckLineForm lines;
 };
 
-// The formats, in the order the save dialog lists them.
+// The formats of one checksum, in the order the save dialog lists them.
 const QVector<CheckFileFormat> &CheckFileFormats();
+// The list of several checksums, in the tagged form: "檢查碼清單", *.txt.
+// Its kind is not used.
+const CheckFileFormat &ChecksumListFormat();
 // The format of a checksum; null when it has no check file.
 const CheckFileFormat *CheckFileFormatOf(DigestKind kind);
 // The format whose extension a file name ends in, letter case aside; null
@@ -36,6 +35,7 @@ const CheckFileFormat *CheckFileFormatOfName(const QString &path);
 struct CheckFileItem {
     QString path;
     QString digest;
+    DigestKind kind = DigestKind::Md5; // what the tagged form names
 };
 
 // The name a line records for a file: its path relative to the check file's
@@ -47,14 +47,20 @@ QString CheckFileEntryName(const QString &checkFilePath, const QString &path);
 // and those characters become "\\", "\n" and "\r".
 QString DigestFirstLine(const QString &digest, const QString &name);
 
+// One tagged line, as cksum writes it: the checksum's tag, " (", the name,
+// ") = " and the lower-case digest; escaped as DigestFirstLine escapes. A
+// CRC-32 is tagged "CRC32".
+QString TaggedLine(DigestKind kind, const QString &digest, const QString &name);
+
 // One SFV line: the name, a space and the CRC in 8 upper-case digits. SFV
 // readers split at the last space, so the name may hold spaces. A name that
-// would read as a comment (a first ';') or lose its first space to a reader
-// is written behind "./", which names the same file.
+// would read as a comment (a first ';' or '#') or lose its first space to a
+// reader is written behind "./", which names the same file.
 QString SfvLine(const QString &name, const QString &crc);
 
-// Whether a name can stand in a line of this form: SFV has no way to write a
-// line break in a name.
+// Whether a name can stand in a line of this form: SFV has no escape, so a
+// name holding a line break or a '\' (which readers take for a folder
+// separator) cannot be written in it.
 bool NameFitsForm(CheckLineForm lines, const QString &name);
 
 struct CheckFileText {

@@ -41,13 +41,27 @@ QStringList RemoveCommentAndBlankLines(const QStringList &lines);
 // neither has an empty NAME and the whole line as its DIGEST.
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
 
-// The entries of a check file's lines. A file known by its extension: every
-// line but the comment and blank ones, split by ParseCheckLine. AnyForm: the
-// lines in any of the forms of CheckLineForms.h, the others skipped.
+// The lines of a check file, one at a time. .sfv and .md5: every line but
+// the comment and blank ones is an entry, split by ParseCheckLine. .sha256,
+// .sha1 and .sha512: the same, but a line in neither of their forms is an
+// Unrecognized entry. AnyForm: AnyFormLineReader.
+class CheckLineReader {
+public:
+    explicit CheckLineReader(CheckKind kind) : kind(kind) {}
+    // The entry of the line numbered `number` (from 1); nothing when the
+    // line is passed over.
+    std::optional<CheckEntry> Take(const QString &line, int number);
+
+private:
+    CheckKind kind;
+    AnyFormLineReader anyForm;
+};
+
+// The entries of a check file's lines, by CheckLineReader.
 QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines);
 
-// The checksum that all the entries share; nothing when they are of several,
-// or there are none.
+// The checksum that all the entries share, Unrecognized lines aside; nothing
+// when they are of several, or there are none.
 std::optional<DigestKind> SharedKind(const QVector<CheckEntry> &entries);
 
 // Whether a computed digest is one (hexadecimal digits only) and equals the
@@ -66,8 +80,9 @@ enum class Verdict {
 // the job gave another; no digest otherwise.
 Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected);
 
-// The path of an entry's file: the check file's folder followed by NAME, with
-// every '\' of NAME taken as a folder separator.
+// The path of an entry's file: NAME itself when it is an absolute path,
+// otherwise the check file's folder followed by NAME; every '\' of NAME is
+// taken as a folder separator.
 QString EntryPath(const QString &checkFilePath, const QString &name);
 // The same for an entry, whose '\' are separators only when the entry says so.
 QString EntryPath(const QString &checkFilePath, const CheckEntry &entry);

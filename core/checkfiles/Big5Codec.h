@@ -17,6 +17,13 @@ namespace Big5 {
 // more, a pair the code page leaves undefined, a lead byte at the end).
 std::optional<QString> Decode(QByteArrayView bytes);
 
+// The text of the bytes whatever they hold: what Decode gives when it gives
+// anything; otherwise every byte below 0x80 and every pair the code page
+// defines is decoded, and each other byte or pair becomes U+FFFD. An
+// undefined pair is replaced whole, so that its trail byte (which may have
+// the code of '\\' or of a letter) never shows as a character of its own.
+QString DecodeLenient(QByteArrayView bytes);
+
 // The Big5 bytes of a text; nullopt when a character has no Big5 code.
 std::optional<QByteArray> Encode(const QString &text);
 

@@ -1,0 +1,51 @@
+// The checksums as check files know them, one row each: what a tagged line
+// calls it, how long its digest is, the letter case its result lines write,
+// the extension of its own check file and the form of that file's lines, and
+// the text of its mode in the settings menu. The job that computes it is the
+// row of the same DigestKind in the job's table (FileDigestJob.cpp), which
+// gives the tag of its result lines and the length of its digest; the rows
+// here read those from it. A new checksum is a row there, with its engine,
+// and a row here.
+#pragma once
+
+#include "FileDigestJob.h"
+
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+#include <optional>
+
+// How the lines of a written check file are laid out.
+enum class CheckLineForm {
+    DigestFirst, // lower-case digest, two spaces, the name (md5sum's form)
+    Sfv,         // the name, a space, 8 upper-case digits; a comment line first
+    Tagged,      // "SHA256 (NAME) = digest", each line its own checksum (cksum -c)
+};
+
+struct ChecksumKind {
+    DigestKind kind;
+    QStringView listTag;   // its name in the tagged lines a list of several checksums writes
+    QStringView otherTag;  // another name tagged lines may give it; empty when none
+    bool upperCase;        // its result lines' digits; lines of other tools come in either
+    QStringView extension; // its own check file's, with the dot, lower case
+    QStringView formName;  // that check file as the save dialog and messages name it
+    CheckLineForm lines;   // the form that check file is written in
+    QStringView modeText;  // its mode in the settings menu
+
+    // The tag of its result lines ("MD5", "SFV") and its digest's length, from its job.
+    QString JobTag() const { return DigestTag(kind); }
+    int HexDigits() const { return DigestHexDigits(kind); }
+};
+
+// Every checksum, in the order the settings menu and the save dialog list them.
+const QVector<ChecksumKind> &ChecksumKinds();
+// The row of a checksum.
+const ChecksumKind &ChecksumKindOf(DigestKind kind);
+// The checksum a tagged line's tag names, in any letter case: a row's job tag,
+// list tag or other tag.
+std::optional<DigestKind> KindOfTag(QStringView tag);
+// The checksum whose digest has that many hexadecimal digits.
+std::optional<DigestKind> KindOfLength(qsizetype digits);
+// The checksum whose check file has that extension (with its dot), letter case aside.
+std::optional<DigestKind> KindOfExtension(QStringView extension);
