@@ -9,6 +9,8 @@
 #include "Md5.h"
 #include "PathParts.h"
 #include "EvpDigest.h"
+#include "Blake3Digest.h"
+#include "Xxh128Digest.h"
 
 #include <algorithm>
 #include <iterator>
@@ -88,6 +90,24 @@ struct EvpEngine {
         unsigned char digest[EvpDigest::MaxDigestBytes];
         context.Finish(digest);
         return HexDigest(digest, EvpDigest::DigestBytes(algorithm));
+    }
+};
+
+// An engine object with Start, Feed and Finish into DigestBytes bytes.
+template <class Digest>
+struct ObjectEngine {
+    Digest context;
+    void Start() { context.Start(); }
+    void Feed(const ByteSource::Part &part, qint64 n)
+    {
+        Q_ASSERT(part.data);
+        context.Feed(part.data, static_cast<size_t>(n));
+    }
+    QString Finish()
+    {
+        unsigned char digest[Digest::DigestBytes];
+        context.Finish(digest);
+        return HexDigest(digest, sizeof digest);
     }
 };
 
@@ -280,6 +300,10 @@ constexpr KindRow Kinds[] = {
     {DigestKind::Sha256, u"SHA256", 64, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha256>>},
     {DigestKind::Sha1, u"SHA1", 40, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha1>>},
     {DigestKind::Sha512, u"SHA512", 128, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha512>>},
+    {DigestKind::Blake3, u"BLAKE3", 64, 65536, ByteSource::Copying::Beside, Run<ObjectEngine<Blake3Digest>>},
+    {DigestKind::Xxh128, u"XXH128", 32, 262144, ByteSource::Copying::Beside, Run<ObjectEngine<Xxh128Digest>>},
+    {DigestKind::Sha3_256, u"SHA3-256", 64, 16384, ByteSource::Copying::Beside,
+     Run<EvpEngine<EvpAlgorithm::Sha3_256>>},
 };
 
 const KindRow &RowOf(DigestKind kind)
