@@ -242,26 +242,27 @@ wall_gbs() {
   "$@" > /dev/null
   awk -v ns=$(( $(date +%s%N) - start )) -v bytes="$file_bytes" 'BEGIN { printf "%.3f\n", bytes / ns }'
 }
-# One run of bench_job; leaves its line in job_line and prints its wall GB/s.
-job_gbs() {
-  job_line=$("$job_exe" "$1" "$2" "$BENCH_FILE" 1)
-  sed -n 's/.*wall_GB\/s=\([0-9.]*\).*/\1/p' <<<"$job_line"
-}
-job_field() { sed -n "s/.*$1=\([0-9A-Za-z.]*\).*/\1/p" <<<"$job_line"; }
+# One run of bench_job, its line left in job_line; job_field NAME reads a
+# field of it.
+run_job() { job_line=$("$job_exe" "$1" "$2" "$BENCH_FILE" 1); }
+job_field() { sed -n "s|.*$1=\([0-9A-Za-z.]*\).*|\1|p" <<<"$job_line"; }
 have_b3sum=$(command -v b3sum || true)
 b3_job="" b3_single="" b3_all="" b3_rss="" xxh_job="" xxh_read="" xxh_rss=""
 for _ in $(seq "$repetitions"); do
-  b3_job+="$(job_gbs blake3 job)"$'\n'
+  run_job blake3 job
+  b3_job+="$(job_field wall_GB/s)"$'\n'
   b3_rss+="$(job_field peak_rss_kib)"$'\n'
   b3_digest=$(job_field digest)
   if [ -n "$have_b3sum" ]; then
     b3_single+="$(wall_gbs b3sum --num-threads 1 --no-mmap "$BENCH_FILE")"$'\n'
     b3_all+="$(wall_gbs b3sum "$BENCH_FILE")"$'\n'
   fi
-  xxh_job+="$(job_gbs xxh128 job)"$'\n'
+  run_job xxh128 job
+  xxh_job+="$(job_field wall_GB/s)"$'\n'
   xxh_rss+="$(job_field peak_rss_kib)"$'\n'
   xxh_digest=$(job_field digest)
-  xxh_read+="$(job_gbs xxh128 read)"$'\n'
+  run_job xxh128 read
+  xxh_read+="$(job_field wall_GB/s)"$'\n'
 done
 peak() { awk '$1 > m { m = $1 } END { print m }'; }
 b3_job=$(printf '%s' "$b3_job" | max)
@@ -273,7 +274,7 @@ if [ -n "$have_b3sum" ]; then
   b3_all=$(printf '%s' "$b3_all" | max)
   printf '  b3sum --num-threads 1 --no-mmap %s GB/s; b3sum (every core, mapped) %s GB/s; job/b3sum on every core %s\n' \
     "$b3_single" "$b3_all" "$(ratio "$b3_job" "$b3_all")"
-  b3_peer=$(b3sum --no-names "$BENCH_FILE" | tr 'a-f' 'A-F')
+  b3_peer=$(b3sum --no-names "$BENCH_FILE" 2>/dev/null | tr 'a-f' 'A-F')
   if [ "$b3_peer" != "$b3_digest" ]; then
     echo "  blake3: the job and b3sum disagree ($b3_peer)" >&2
     exit 1
@@ -286,7 +287,7 @@ fi
 printf '  xxh128 job %8s GB/s   digest %s   peak RSS %s KiB; read loop %s GB/s\n' "$xxh_job" "$xxh_digest" \
   "$(printf '%s' "$xxh_rss" | peak)" "$xxh_read"
 if command -v xxhsum > /dev/null; then
-  xxh_peer=$(xxhsum -H2 "$BENCH_FILE" | awk '{ print toupper($1) }')
+  xxh_peer=$(xxhsum -H2 "$BENCH_FILE" 2>/dev/null | awk '{ print toupper($1) }')
   if [ "$xxh_peer" != "$xxh_digest" ]; then
     echo "  xxh128: the job and xxhsum -H2 disagree ($xxh_peer)" >&2
     exit 1
