@@ -23,7 +23,8 @@ public:
     EvpDigest(const EvpDigest &) = delete;
     EvpDigest &operator=(const EvpDigest &) = delete;
 
-    // The length of the algorithm's digest: 20, 32, 64 or 32 bytes.
+    // The length of the algorithm's digest: 20 bytes for SHA-1, 32 for SHA-256
+    // and SHA3-256, 64 for SHA-512.
     static size_t DigestBytes(EvpAlgorithm algorithm);
 
     // Throws std::runtime_error when libcrypto offers no such digest.
