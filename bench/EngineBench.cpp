@@ -1,11 +1,15 @@
 // In-memory throughput of the engines and of their yardsticks, on one buffer
 // of 64 MiB (well past the caches) and on the block sizes the jobs feed. The
-// SHA-256, SHA-1 and SHA-512 engines are libcrypto's, so their yardstick is
-// libcrypto's own loop.
+// SHA-256, SHA-1, SHA-512 and SHA3-256 engines are libcrypto's, so their
+// yardstick is libcrypto's own loop. BLAKE3 and XXH128 are measured alone:
+// their yardsticks (b3sum, the plain read loop) are files, in bench/run.sh.
+#include "Blake3Digest.h"
 #include "Crc32.h"
 #include "Crc32Paths.h"
+#include "EvpDigest.h"
 #include "Md5.h"
 #include "Sha256.h"
+#include "Xxh128Digest.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -97,6 +101,30 @@ void Sha256Ours(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// An engine object with Start, Feed and Finish (BLAKE3, XXH128, SHA3-256).
+template <class Engine, class... Arguments>
+void ObjectEngine(benchmark::State &state, Arguments... arguments)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const size_t bytes = block >= BufferBytes ? BufferBytes : size_t(1) << 20;
+    const unsigned char *p = Buffer();
+    Engine engine(arguments...);
+    for (auto _ : state) {
+        engine.Start();
+        for (size_t at = 0; at < bytes; at += block)
+            engine.Feed(p + at, block);
+        unsigned char digest[EvpDigest::MaxDigestBytes];
+        engine.Finish(digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void Blake3Ours(benchmark::State &state) { ObjectEngine<Blake3Digest>(state); }
+void Xxh128Ours(benchmark::State &state) { ObjectEngine<Xxh128Digest>(state); }
+void Sha3_256Ours(benchmark::State &state) { ObjectEngine<EvpDigest>(state, EvpAlgorithm::Sha3_256); }
+void Sha3_256OpenSsl(benchmark::State &state) { OpenSslWith(state, EVP_sha3_256()); }
+
 void Crc32With(benchmark::State &state, Crc32FeedFunction feed)
 {
     const size_t block = static_cast<size_t>(state.range(0));
@@ -133,6 +161,13 @@ void Sizes(benchmark::internal::Benchmark *b)
     b->Arg(BufferBytes)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond);
 }
 
+// The whole buffer, and the feeds of the BLAKE3, XXH128 and SHA3-256 jobs
+// with their neighbours.
+void NewerSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(BufferBytes)->Arg(16384)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(Md5Ours)->Apply(Sizes);
@@ -143,6 +178,10 @@ BENCHMARK(Sha256OpenSsl)->Apply(Sizes);
 BENCHMARK(Sha256Ours)->Apply(Sizes);
 BENCHMARK(Sha1OpenSsl)->Apply(Sizes);
 BENCHMARK(Sha512OpenSsl)->Apply(Sizes);
+BENCHMARK(Blake3Ours)->Apply(NewerSizes);
+BENCHMARK(Xxh128Ours)->Apply(NewerSizes);
+BENCHMARK(Sha3_256OpenSsl)->Apply(NewerSizes);
+BENCHMARK(Sha3_256Ours)->Apply(NewerSizes);
 
 int main(int argc, char **argv)
 {

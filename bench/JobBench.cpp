@@ -2,13 +2,16 @@
 // nothing) or by the best plain loop: read() of 1 MiB into a page-aligned
 // buffer, fed straight to the engine ("engine"), or only read ("read").
 //
-//     bench_job md5|crc32|sha256|sha1|sha512 job|engine|read FILE [REPETITIONS] [cold]
+//     bench_job KIND job|engine|read FILE [REPETITIONS] [cold]
+//
+// KIND is md5, crc32, sha256, sha1, sha512, blake3, xxh128 or sha3.
 //
 // With "cold" the file is dropped from the page cache before each repetition,
 // so that it is read from the disk; otherwise it is read from the page cache.
 // Prints one line: the best throughput of the repetitions in GB/s, by the
 // processor time of the process and by the wall clock, the peak resident memory
 // of the process, and the digest (the same for job and engine).
+#include "Blake3Digest.h"
 #include "CpuTime.h"
 #include "Crc32.h"
 #include "EvpDigest.h"
@@ -17,6 +20,7 @@
 #include "Md5.h"
 #include "NullHost.h"
 #include "Sha256.h"
+#include "Xxh128Digest.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -98,6 +102,19 @@ std::string EngineEvp(EvpAlgorithm algorithm, const char *path)
     return BytesToHex(digest, EvpDigest::DigestBytes(algorithm));
 }
 
+// The BLAKE3 and XXH128 engine objects.
+template <class Engine>
+std::string EngineObject(const char *path)
+{
+    Engine engine;
+    engine.Start();
+    if (!ReadAll(path, [&](const unsigned char *p, size_t n) { engine.Feed(p, n); }))
+        return "read error";
+    unsigned char digest[Engine::DigestBytes];
+    engine.Finish(digest);
+    return BytesToHex(digest, sizeof digest);
+}
+
 // The digest at the end of the job's line, after " = ".
 std::string Job(const std::string &kind, const char *path)
 {
@@ -111,6 +128,12 @@ std::string Job(const std::string &kind, const char *path)
         DigestFile(host, DigestKind::Sha1, file);
     else if (kind == "sha512")
         DigestFile(host, DigestKind::Sha512, file);
+    else if (kind == "blake3")
+        DigestFile(host, DigestKind::Blake3, file);
+    else if (kind == "xxh128")
+        DigestFile(host, DigestKind::Xxh128, file);
+    else if (kind == "sha3")
+        DigestFile(host, DigestKind::Sha3_256, file);
     else
         DigestFileSFV(host, file);
     const QString line = host.LastLine();
@@ -139,7 +162,9 @@ void Evict(const char *path)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s md5|crc32|sha256|sha1|sha512 job|engine|read FILE [REPETITIONS] [cold]\n",
+        std::fprintf(stderr,
+                     "usage: %s md5|crc32|sha256|sha1|sha512|blake3|xxh128|sha3 job|engine|read FILE [REPETITIONS] "
+                     "[cold]\n",
                      argv[0]);
         return 2;
     }
@@ -170,6 +195,9 @@ int main(int argc, char **argv)
                  : kind == "sha256" ? EngineSha256(path)
                  : kind == "sha1"   ? EngineEvp(EvpAlgorithm::Sha1, path)
                  : kind == "sha512" ? EngineEvp(EvpAlgorithm::Sha512, path)
+                 : kind == "sha3"   ? EngineEvp(EvpAlgorithm::Sha3_256, path)
+                 : kind == "blake3" ? EngineObject<Blake3Digest>(path)
+                 : kind == "xxh128" ? EngineObject<Xxh128Digest>(path)
                                     : EngineCrc32(path);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
         const double cpu = CpuSeconds() - cpu0;

@@ -34,14 +34,19 @@
 #   md5/openssl=<x> crc32/zlib=<y> jobmd5/engine=<z> jobcrc32/engine=<w>
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
 #   sha1/openssl=<s> sha512/openssl=<t> shm/disk=<s> walktree/drop=<w>
-#   walkflat/drop=<u> verify=<t>x/<m>KiB/<i>%
+#   walkflat/drop=<u> blake3/b3sum=<b> xxh128/read=<h> sha3/openssl=<k>
+#   verify=<t>x/<m>KiB/<i>%
 # where jobmd5/engine and jobcrc32/engine are by the wall clock, what the
 # user waits for (by processor time they are printed on the line before), and
 # sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
 # (what the user waits for; its reader thread copies the file out of the page
 # cache on the other core meanwhile) over OpenSSL's EVP SHA-256 on 64 MiB in
 # memory, measured in turns with the job, and sha1/openssl and sha512/openssl
-# the same for SHA-1 and SHA-512.
+# the same for SHA-1 and SHA-512; blake3/b3sum is the BLAKE3 job on the 1 GiB
+# file over `b3sum --num-threads 1 --no-mmap` on it (plain b3sum, on every
+# core, is printed beside), xxh128/read the XXH128 job over the plain read
+# loop, and sha3/openssl the SHA3-256 job over OpenSSL's EVP SHA3-256 in
+# memory, each pair measured in turns, by the wall clock.
 # The same jobs' processor-time figures, which also count that copy, are
 # printed above. The line ends with whatever bench/gui_fields.sh prints,
 # when that script exists.
@@ -227,6 +232,71 @@ for shape in tree flat; do
     "$(walk_field "${shape}_walk_gap_ms")" "$(walk_field "${shape}_drop_gap_ms")"
 done
 
+echo "== BLAKE3, XXH128 and SHA3-256 on the 1 GiB file from the page cache: wall-clock GB/s, best of $repetitions"
+# The job of bench_job, and the peers, in the same turns; each figure is the
+# file's bytes over the wall-clock time of one run.
+# GB/s of one run of a command on the file, by the wall clock.
+wall_gbs() {
+  local start
+  start=$(date +%s%N)
+  "$@" > /dev/null
+  awk -v ns=$(( $(date +%s%N) - start )) -v bytes="$file_bytes" 'BEGIN { printf "%.3f\n", bytes / ns }'
+}
+# One run of bench_job, its line left in job_line; job_field NAME reads a
+# field of it.
+run_job() { job_line=$("$job_exe" "$1" "$2" "$BENCH_FILE" 1); }
+job_field() { sed -n "s|.*$1=\([0-9A-Za-z.]*\).*|\1|p" <<<"$job_line"; }
+have_b3sum=$(command -v b3sum || true)
+b3_job="" b3_single="" b3_all="" b3_rss="" xxh_job="" xxh_read="" xxh_rss=""
+for _ in $(seq "$repetitions"); do
+  run_job blake3 job
+  b3_job+="$(job_field wall_GB/s)"$'\n'
+  b3_rss+="$(job_field peak_rss_kib)"$'\n'
+  b3_digest=$(job_field digest)
+  if [ -n "$have_b3sum" ]; then
+    b3_single+="$(wall_gbs b3sum --num-threads 1 --no-mmap "$BENCH_FILE")"$'\n'
+    b3_all+="$(wall_gbs b3sum "$BENCH_FILE")"$'\n'
+  fi
+  run_job xxh128 job
+  xxh_job+="$(job_field wall_GB/s)"$'\n'
+  xxh_rss+="$(job_field peak_rss_kib)"$'\n'
+  xxh_digest=$(job_field digest)
+  run_job xxh128 read
+  xxh_read+="$(job_field wall_GB/s)"$'\n'
+done
+peak() { awk '$1 > m { m = $1 } END { print m }'; }
+b3_job=$(printf '%s' "$b3_job" | max)
+xxh_job=$(printf '%s' "$xxh_job" | max)
+xxh_read=$(printf '%s' "$xxh_read" | max)
+printf '  blake3 job %8s GB/s   digest %s   peak RSS %s KiB\n' "$b3_job" "$b3_digest" "$(printf '%s' "$b3_rss" | peak)"
+if [ -n "$have_b3sum" ]; then
+  b3_single=$(printf '%s' "$b3_single" | max)
+  b3_all=$(printf '%s' "$b3_all" | max)
+  printf '  b3sum --num-threads 1 --no-mmap %s GB/s; b3sum (every core, mapped) %s GB/s; job/b3sum on every core %s\n' \
+    "$b3_single" "$b3_all" "$(ratio "$b3_job" "$b3_all")"
+  b3_peer=$(b3sum --no-names "$BENCH_FILE" 2>/dev/null | tr 'a-f' 'A-F')
+  if [ "$b3_peer" != "$b3_digest" ]; then
+    echo "  blake3: the job and b3sum disagree ($b3_peer)" >&2
+    exit 1
+  fi
+  blake3_field=$(ratio "$b3_job" "$b3_single")
+else
+  echo "  b3sum is not installed: no blake3/b3sum figure"
+  blake3_field=none
+fi
+printf '  xxh128 job %8s GB/s   digest %s   peak RSS %s KiB; read loop %s GB/s\n' "$xxh_job" "$xxh_digest" \
+  "$(printf '%s' "$xxh_rss" | peak)" "$xxh_read"
+if command -v xxhsum > /dev/null; then
+  xxh_peer=$(xxhsum -H2 "$BENCH_FILE" 2>/dev/null | awk '{ print toupper($1) }')
+  if [ "$xxh_peer" != "$xxh_digest" ]; then
+    echo "  xxh128: the job and xxhsum -H2 disagree ($xxh_peer)" >&2
+    exit 1
+  fi
+fi
+measure sha3 Sha3_256OpenSsl
+newer_fields=" blake3/b3sum=$blake3_field xxh128/read=$(ratio "$xxh_job" "$xxh_read")"
+newer_fields+=" sha3/openssl=$(ratio "$best_job_wall" "$best_memory")"
+
 fields="md5/openssl=$(ratio "$md5_ours" "$md5_openssl")"
 fields+=" crc32/zlib=$(ratio "$crc_ours" "$crc_zlib")"
 fields+=" jobmd5/engine=$(ratio "$jobmd5_job" "$jobmd5_engine")"
@@ -240,6 +310,7 @@ fields+=" sha512/openssl=$(ratio "$jobsha512" "$sha512_openssl")"
 fields+=" shm/disk=$(ratio "$shm_s" "$disk_s")"
 fields+=" walktree/drop=$(ratio "$(walk_field tree_walk_s)" "$(walk_field tree_drop_s)")"
 fields+=" walkflat/drop=$(ratio "$(walk_field flat_walk_s)" "$(walk_field flat_drop_s)")"
+fields+=$newer_fields
 
 # Hook: further fields, measured by other benchmarks. bench/gui_fields.sh gets
 # the job figures in JOBMD5_GBS and JOBCRC32_GBS (GB/s), the file in BENCH_FILE,

@@ -20,6 +20,7 @@ constexpr AlgorithmRow Algorithms[] = {
     {EvpAlgorithm::Sha1, "SHA1", EVP_sha1, 20},
     {EvpAlgorithm::Sha256, "SHA256", EVP_sha256, 32},
     {EvpAlgorithm::Sha512, "SHA512", EVP_sha512, 64},
+    {EvpAlgorithm::Sha3_256, "SHA3-256", EVP_sha3_256, 32},
 };
 
 const AlgorithmRow &RowOf(EvpAlgorithm algorithm)
@@ -42,7 +43,9 @@ const EVP_MD *Fetch(const AlgorithmRow &row)
 // each time.
 const EVP_MD *Algorithm(EvpAlgorithm algorithm)
 {
-    static const EVP_MD *const fetched[] = {Fetch(Algorithms[0]), Fetch(Algorithms[1]), Fetch(Algorithms[2])};
+    static const EVP_MD *const fetched[] = {Fetch(Algorithms[0]), Fetch(Algorithms[1]), Fetch(Algorithms[2]),
+                                            Fetch(Algorithms[3])};
+    static_assert(std::size(fetched) == std::size(Algorithms), "one fetched digest for each algorithm");
     for (size_t i = 0; i < std::size(Algorithms); ++i) {
         if (Algorithms[i].algorithm == algorithm)
             return fetched[i];

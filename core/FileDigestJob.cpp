@@ -9,6 +9,8 @@
 #include "Md5.h"
 #include "PathParts.h"
 #include "EvpDigest.h"
+#include "Blake3Digest.h"
+#include "Xxh128Digest.h"
 
 #include <algorithm>
 #include <iterator>
@@ -88,6 +90,24 @@ struct EvpEngine {
         unsigned char digest[EvpDigest::MaxDigestBytes];
         context.Finish(digest);
         return HexDigest(digest, EvpDigest::DigestBytes(algorithm));
+    }
+};
+
+// An engine object with Start, Feed and Finish into DigestBytes bytes.
+template <class Digest>
+struct ObjectEngine {
+    Digest context;
+    void Start() { context.Start(); }
+    void Feed(const ByteSource::Part &part, qint64 n)
+    {
+        Q_ASSERT(part.data);
+        context.Feed(part.data, static_cast<size_t>(n));
+    }
+    QString Finish()
+    {
+        unsigned char digest[Digest::DigestBytes];
+        context.Finish(digest);
+        return HexDigest(digest, sizeof digest);
     }
 };
 
@@ -273,13 +293,24 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
 // its own, joined in order by the job. MD5, about twenty times slower than
 // the copy, would gain little by the wall clock and pay the chunks' crossing
 // from one core's cache to the other in processor time: it copies in turn.
-// SHA-1 and SHA-512 are slow digests too, and copy beside as SHA-256 does.
+// SHA-1 and SHA-512 are slow digests too, and copy beside as SHA-256 does;
+// so do SHA3-256 and BLAKE3 (about 0.4 and 3 GB/s on one core, against some
+// 10 for the copy). XXH128, with AVX2 about four times faster than the copy
+// and not to be split and joined as CRC-32 is, would hide only its own
+// short time behind the copy: it copies in turn, as MD5 does.
+// BLAKE3 is fed 64 KiB at a time, so that its vector code hashes many 1 KiB
+// chunks side by side, and XXH128 256 KiB: at their speed that still looks
+// after the window every 20 to 40 µs.
 constexpr KindRow Kinds[] = {
     {DigestKind::Md5, u"MD5", 32, 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
     {DigestKind::Crc32, u"SFV", 8, 16384, ByteSource::Copying::SharedCrc32, Run<Crc32Engine>},
     {DigestKind::Sha256, u"SHA256", 64, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha256>>},
     {DigestKind::Sha1, u"SHA1", 40, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha1>>},
     {DigestKind::Sha512, u"SHA512", 128, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha512>>},
+    {DigestKind::Blake3, u"BLAKE3", 64, 65536, ByteSource::Copying::Beside, Run<ObjectEngine<Blake3Digest>>},
+    {DigestKind::Xxh128, u"XXH128", 32, 262144, ByteSource::Copying::InTurn, Run<ObjectEngine<Xxh128Digest>>},
+    {DigestKind::Sha3_256, u"SHA3-256", 64, 16384, ByteSource::Copying::Beside,
+     Run<EvpEngine<EvpAlgorithm::Sha3_256>>},
 };
 
 const KindRow &RowOf(DigestKind kind)

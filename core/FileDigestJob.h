@@ -17,15 +17,17 @@ void DigestFileSFV(DigestHost &host, const QString &path);
 // SHA-256 in 16384-byte blocks: "SHA256 (name) = " and 64 hexadecimal digits.
 void DigestFileSHA256(DigestHost &host, const QString &path);
 
-enum class DigestKind { Md5, Crc32, Sha256, Sha1, Sha512 };
+enum class DigestKind { Md5, Crc32, Sha256, Sha1, Sha512, Blake3, Xxh128, Sha3_256 };
 
-// Every kind, in the order the settings menu lists their modes: MD5, CRC-32,
-// SHA-256, SHA-1, SHA-512.
+// Every kind: MD5, CRC-32, SHA-256, SHA-1, SHA-512, in the order the settings
+// menu lists their modes, then BLAKE3, XXH128 and SHA3-256, which the menu
+// does not offer.
 QVector<DigestKind> DigestKinds();
 // The tag that starts a kind's result lines: "MD5", "SFV", "SHA256", "SHA1",
-// "SHA512".
+// "SHA512", "BLAKE3", "XXH128", "SHA3-256".
 QString DigestTag(DigestKind kind);
-// The length of a kind's digest in hexadecimal digits: 32, 8, 64, 40, 128.
+// The length of a kind's digest in hexadecimal digits: 32, 8, 64, 40, 128,
+// 64, 32, 64.
 int DigestHexDigits(DigestKind kind);
 
 // How a job ended, and the digest it computed. The line it appended says the
@@ -43,9 +45,10 @@ struct JobOutcome {
 };
 
 // The job of a kind: opens the file through the host and digests it. The
-// three entries above are this with their kind. SHA-1 and SHA-512 jobs
-// ("SHA1 (name) = " and 40 digits, "SHA512 (name) = " and 128) are run
-// through it alone.
+// three entries above are this with their kind. The other kinds' jobs
+// ("SHA1 (name) = " and 40 digits, "SHA512 (name) = " and 128,
+// "BLAKE3 (name) = " and 64, "XXH128 (name) = " and 32, "SHA3-256 (name) = "
+// and 64) are run through it alone.
 JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path);
 
 // Which thread copies the bytes of a kind's job out of the page cache.

@@ -19,6 +19,7 @@ packages=(
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   dpkg-dev fakeroot lintian man-db openssl
   cksfv
+  librust-blake3-dev libxxhash-dev b3sum xxhash
   qt6-l10n-tools qt6-tools-dev
 )
 

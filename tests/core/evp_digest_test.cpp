@@ -1,11 +1,17 @@
-// The SHA-1 and SHA-512 engines: the NIST example messages, fed whole, in
-// pieces and byte by byte, and one engine object reused for several digests.
+// The SHA-1, SHA-512 and SHA3-256 engines: the NIST example messages, fed
+// whole, in pieces and byte by byte, and one engine object reused for several
+// digests; SHA3-256 also against openssl dgst on files.
 #include "EvpDigest.h"
 #include "HexText.h"
+#include "PeerTool.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,10 +41,11 @@ TEST_P(EvpNist, SameDigestWholeInPiecesAndReused)
     EvpDigest engine(v.algorithm);
     EXPECT_EQ(Digest(engine, v.algorithm, v.input, v.input.size() + 1), v.digest) << "whole";
     EXPECT_EQ(Digest(engine, v.algorithm, v.input, 1000), v.digest) << "1000-byte pieces";
-    // 63, 64 and 65 straddle SHA-1's block, 127 to 129 SHA-512's.
+    // 63, 64 and 65 straddle SHA-1's block, 127 to 129 SHA-512's, 135 to 137
+    // the 136 bytes that SHA3-256 absorbs at a time.
     if (v.input.size() > 100000)
         return;
-    for (const size_t piece : {1, 63, 64, 65, 127, 128, 129})
+    for (const size_t piece : {1, 63, 64, 65, 127, 128, 129, 135, 136, 137})
         EXPECT_EQ(Digest(engine, v.algorithm, v.input, piece), v.digest) << piece << "-byte pieces";
 }
 
@@ -64,6 +71,35 @@ INSTANTIATE_TEST_SUITE_P(
                "501D289E4900F7E4331B99DEC4B5433AC7D329EEB6DD26545E96E55B874BE909"},
         Vector{EvpAlgorithm::Sha512, std::string(1000000, 'a'),
                "E718483D0CE769644E2E42C7BC15B4638E1F98B13B2044285632A803AFA973EB"
-               "DE0FF244877EA60A4CB0432CE577C31BEB009C5C2C49AA2E4EADB217AD8CC09B"}));
+               "DE0FF244877EA60A4CB0432CE577C31BEB009C5C2C49AA2E4EADB217AD8CC09B"},
+        Vector{EvpAlgorithm::Sha3_256, "", "A7FFC6F8BF1ED76651C14756A061D662F580FF4DE43B49FA82D80A4B80F8434A"},
+        Vector{EvpAlgorithm::Sha3_256, "abc", "3A985DA74FE225B2045C172D6BD390BD855F086E3E9D525B46BFE24511431532"},
+        Vector{EvpAlgorithm::Sha3_256, Two, "41C0DBA2A9D6240849100376A8235E2C82E1B9998A999E21DB32DD97496D3376"},
+        Vector{EvpAlgorithm::Sha3_256, std::string(1000000, 'a'),
+               "5C8875AE474A3634BA4FD55EC85BFFD661F32ACA75C6D699D0CDCB6C115891C1"}));
+
+TEST(EvpDigest, Sha3_256AgreesWithOpensslOnFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mt19937_64 random(13);
+    for (const size_t size : {size_t(0), size_t(136), size_t(65536) + 1, (size_t(2) << 20) + 5}) {
+        std::string bytes(size, '\0');
+        for (char &c : bytes)
+            c = static_cast<char>(random());
+        const QString path = dir.filePath(QStringLiteral("f%1.bin").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(size)), static_cast<qint64>(size));
+        file.close();
+
+        const std::optional<std::string> peer =
+            PeerDigest(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha3-256"), QStringLiteral("-r")}, path);
+        if (!peer)
+            GTEST_SKIP() << "openssl is not installed: nothing to compare with";
+        EvpDigest engine(EvpAlgorithm::Sha3_256);
+        EXPECT_EQ(Digest(engine, EvpAlgorithm::Sha3_256, bytes, 65536), *peer) << size << " bytes";
+    }
+}
 
 } // namespace
