@@ -124,7 +124,7 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     qsizetype offered = 0; // the entries before this one are in work or opened ahead
     lastRun.reserve(entries.size());
     for (qsizetype j = 0; j < entries.size(); ++j) {
-        for (; offered < entries.size() && offered <= j + OpensAhead::Depth; ++offered) {
+        for (; offered < entries.size() && offered <= j + ReadQueue::Depth; ++offered) {
             upcoming.push_back(pathsOf(entries.at(offered)));
             OfferAhead(entries.at(offered).Kind, upcoming.back().path, upcoming.back().instead);
         }
