@@ -100,8 +100,9 @@ private:
 };
 
 // Files in memory, by name: what was opened and read, and on which threads.
-// A name without bytes cannot be opened.
-struct MemoryFiles {
+// A name without bytes cannot be opened. Its readers keep it alive: a reader
+// thread may close the last file after the test is done.
+struct MemoryFiles : std::enable_shared_from_this<MemoryFiles> {
     std::map<QString, QByteArray> bytes;
     std::mutex mutex;
     std::map<QString, int> opens, reads;
@@ -109,25 +110,25 @@ struct MemoryFiles {
 
     class Reader final : public ChunkReader {
     public:
-        Reader(MemoryFiles &files, QString name) : files(files), name(std::move(name)) {}
-        ~Reader() override { files.Note(name, nullptr); }
+        Reader(std::shared_ptr<MemoryFiles> files, QString name) : files(std::move(files)), name(std::move(name)) {}
+        ~Reader() override { files->Note(name, nullptr); }
         qint64 Open() override
         {
-            files.Note(name, &files.opens);
-            const auto found = files.bytes.find(name);
-            return found == files.bytes.end() ? -1 : found->second.size();
+            files->Note(name, &files->opens);
+            const auto found = files->bytes.find(name);
+            return found == files->bytes.end() ? -1 : found->second.size();
         }
         qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
         {
-            files.Note(name, &files.reads);
-            const QByteArray &all = files.bytes.at(name);
+            files->Note(name, &files->reads);
+            const QByteArray &all = files->bytes.at(name);
             const qint64 n = qBound<qint64>(0, all.size() - offset, maxBytes);
             std::memcpy(data, all.constData() + offset, size_t(n));
             return n;
         }
 
     private:
-        MemoryFiles &files;
+        const std::shared_ptr<MemoryFiles> files;
         const QString name;
     };
 
@@ -145,7 +146,7 @@ struct MemoryFiles {
     }
     ChunkOpener Opener()
     {
-        return [this](const QString &name) { return std::make_unique<Reader>(*this, name); };
+        return [files = shared_from_this()](const QString &name) { return std::make_unique<Reader>(files, name); };
     }
 };
 
@@ -312,15 +313,17 @@ TEST(ReadQueueTest, EmptyFileYieldsItsResultLineWhenTheAbortIsAlreadySetUnlessIt
 // as the window reads them: a file that cannot be opened, an empty one, and
 // files with bytes.
 struct HungRun {
-    MemoryFiles files;
+    std::shared_ptr<MemoryFiles> memory = std::make_shared<MemoryFiles>();
+    MemoryFiles &files = *memory;
     std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
     QByteArray hungBytes = Pattern(5000, 3);
     QStringList later = {QStringLiteral("a.bin"), QStringLiteral("missing.bin"), QStringLiteral("empty.bin"),
                          QStringLiteral("b.bin")};
-    ReadQueue queue{[this](const QString &name) -> std::unique_ptr<ChunkReader> {
+    ReadQueue queue{[gate = gate, hungBytes = hungBytes, others = files.Opener()](const QString &name)
+                        -> std::unique_ptr<ChunkReader> {
         if (name == QStringLiteral("hung.iso"))
             return std::make_unique<GatedReader>(gate, hungBytes);
-        return files.Opener()(name);
+        return others(name);
     }};
     RecordingHost host;
 
@@ -414,7 +417,8 @@ TEST(ReadQueueTest, AfterAnAbortTheFilesLeftGetTheirLinesAndNoneIsRead)
 // reads each byte once.
 TEST(ReadQueueTest, OneReaderServesTheWholeRunAndReadsEachByteOnce)
 {
-    MemoryFiles files;
+    auto memory = std::make_shared<MemoryFiles>();
+    MemoryFiles &files = *memory;
     QStringList names, expected;
     for (int i = 0; i < 3000; ++i) {
         names << QStringLiteral("s%1.bin").arg(i);
