@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,7 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     size_t dropped = 0;               // the files before it are wanted no more
     std::deque<Item> items;           // in file order
     qint64 held = 0;                  // what the items and the buffer in work count
+    std::vector<Item> spare;          // chunks of ChunkBytes, for the next reads
     int generation = 0;               // of the reader in work; an older one stops at its next look
     bool replacedAlive = false;       // a reader taken over from is still in a call
     size_t reading = 0;               // the file the reader is at
@@ -69,6 +71,8 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     {
         held -= ItemBytes + item.capacity;
         SUMCROW_CHECK(held >= 0);
+        if (item.capacity == ChunkBytes && spare.size() < size_t(QueueBytes / ChunkBytes))
+            spare.push_back(std::move(item));
         item = Item();
         if (readerWaits && held <= QueueBytes / 2)
             consumed.notify_all();
@@ -165,9 +169,14 @@ void Produce(const std::shared_ptr<State> &s, int generation, size_t file)
             const qint64 room = offset == 0 && size < ChunkBytes ? (size + PageBytes) / PageBytes * PageBytes : ChunkBytes;
             if (!Await(*s, lock, generation, file, room, offset == 0 && size == 0))
                 break;
-            lock.unlock();
             Item chunk{Kind::Chunk, file, 0, QString(), room};
-            chunk.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(room))));
+            if (room == ChunkBytes && !s->spare.empty()) {
+                chunk.bytes = std::move(s->spare.back().bytes);
+                s->spare.pop_back();
+            }
+            lock.unlock();
+            if (!chunk.bytes)
+                chunk.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(room))));
             SUMCROW_CHECK(chunk.bytes != nullptr);
             const qint64 got = chunk.length = reader->Read(chunk.bytes.get(), room, offset);
             const bool end = got <= 0 || (got < room && offset + got == size);
