@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -22,7 +23,7 @@ constexpr qint64 QueueBytes = 16 << 20, ItemBytes = 256;
 // A job waiting for more of a file is woken for this many chunks (or the
 // end), a reader waiting for offers for this many.
 constexpr int WakeChunks = 8;
-constexpr size_t OfferBatch = 64;
+constexpr size_t OfferBatch = 64, SpareBuffers = 128;
 // How long a reader held by a file before the one a job waits for may take
 // no step before another takes over from that file on.
 constexpr int StuckMs = 100;
@@ -42,6 +43,7 @@ struct Item {
 // call (the file system) is made and no other lock is taken while it is held.
 struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     enum class Run { Reading, Aborted, NoReader };
+    enum class ReaderWait { No, ForRoom, ForOffers };
     std::mutex mutex;
     std::condition_variable produced; // an item for the job that waits
     std::condition_variable consumed; // room, an offer, a drop or an abort for the reader
@@ -53,12 +55,13 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     size_t dropped = 0;               // the files before it are wanted no more
     std::deque<Item> items;           // in file order
     qint64 held = 0;                  // what the items and the buffer in work count
-    std::vector<Item> spare;          // chunks of ChunkBytes, for the next reads
+    std::vector<Item> spare;          // buffers of a page or a chunk, for the next reads
     int generation = 0;               // of the reader in work; an older one stops at its next look
     bool replacedAlive = false;       // a reader taken over from is still in a call
     size_t reading = 0;               // the file the reader is at
     unsigned steps = 0;               // the reader's steps, to tell one that is stuck
-    bool readerWaits = false, jobWaits = false;
+    ReaderWait readerWaits = ReaderWait::No;
+    bool jobWaits = false;
     int jobWants = 1, arrived = 0;    // items that make the waiting job worth waking; come so far
     bool gaveUp = false;              // after an abort a job waited for the reader in vain
 
@@ -71,17 +74,16 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     {
         held -= ItemBytes + item.capacity;
         SUMCROW_CHECK(held >= 0);
-        if (item.capacity == ChunkBytes && spare.size() < size_t(QueueBytes / ChunkBytes))
+        if ((item.capacity == ChunkBytes || item.capacity == PageBytes) && spare.size() < SpareBuffers)
             spare.push_back(std::move(item));
         item = Item();
-        if (readerWaits && held <= QueueBytes / 2)
+        if (readerWaits == ReaderWait::ForRoom && held <= QueueBytes / 2)
             consumed.notify_all();
     }
     void Drop(size_t file) // the files before `file`
     {
         for (dropped = qMax(dropped, file); !items.empty() && items.front().file < dropped; items.pop_front())
-            Release(items.front());
-        consumed.notify_all();
+            Release(items.front()); // wakes a reader that waits for room, maybe in a dropped file
     }
     void Start(size_t file);
 };
@@ -115,9 +117,9 @@ bool Await(State &s, Lock &lock, int generation, size_t &file, qint64 room, bool
             s.held += room;
             return true;
         }
-        s.readerWaits = true;
+        s.readerWaits = room == 0 ? State::ReaderWait::ForOffers : State::ReaderWait::ForRoom;
         s.consumed.wait(lock);
-        s.readerWaits = false;
+        s.readerWaits = State::ReaderWait::No;
     }
 }
 
@@ -170,9 +172,11 @@ void Produce(const std::shared_ptr<State> &s, int generation, size_t file)
             if (!Await(*s, lock, generation, file, room, offset == 0 && size == 0))
                 break;
             Item chunk{Kind::Chunk, file, 0, QString(), room};
-            if (room == ChunkBytes && !s->spare.empty()) {
-                chunk.bytes = std::move(s->spare.back().bytes);
-                s->spare.pop_back();
+            for (auto it = s->spare.rbegin(); it != s->spare.rend() && !chunk.bytes; ++it) {
+                if (it->capacity == room) {
+                    chunk.bytes = std::move(it->bytes);
+                    s->spare.erase(std::next(it).base());
+                }
             }
             lock.unlock();
             if (!chunk.bytes)
@@ -210,6 +214,7 @@ void State::Start(size_t file)
     replacedAlive = generation++ > 0;
     reading = file;
     Drop(file);
+    consumed.notify_all(); // the reader taken over from stops
 }
 
 namespace {
@@ -288,8 +293,8 @@ public:
         s->jobWants = position > 0 ? WakeChunks : 1;
         s->arrived = 0;
         s->jobWaits = true;
-        if (s->readerWaits)
-            s->consumed.notify_all(); // a reader that waits for offers finds this file
+        if (s->readerWaits == State::ReaderWait::ForOffers)
+            s->consumed.notify_all(); // it finds this file
         const unsigned steps = s->steps;
         const bool ready = s->produced.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Ready(); });
         s->jobWaits = false;
@@ -350,7 +355,8 @@ void ReadQueue::Offer(const QString &path, const QString &otherwise)
     state->offers.emplace_back(path, otherwise);
     if (state->generation == 0 && state->run != Run::NoReader)
         state->Start(state->OffersEnd() - 1);
-    else if (state->readerWaits && (state->OffersEnd() >= state->reading + OfferBatch || state->jobWaits))
+    else if (state->readerWaits == State::ReaderWait::ForOffers
+             && (state->OffersEnd() >= state->reading + OfferBatch || state->jobWaits))
         state->consumed.notify_all();
 }
 
