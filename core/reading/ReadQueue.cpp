@@ -163,7 +163,8 @@ void Produce(const std::shared_ptr<State> &s, int generation, size_t file)
             size = reader ? reader->Open() : -1;
         }
         lock.lock();
-        bool more = Push(*s, generation, size < 0 ? Item{Kind::CannotOpen, file} : Item{Kind::Opened, file, size, path})
+        bool more = Push(*s, generation, size < 0 ? Item{Kind::CannotOpen, file, -1, QString()}
+                                                   : Item{Kind::Opened, file, size, path})
             && size >= 0;
         for (qint64 offset = 0; more;) {
             // A small file in one read; a read that comes short of what it
@@ -185,7 +186,7 @@ void Produce(const std::shared_ptr<State> &s, int generation, size_t file)
             const qint64 got = chunk.length = reader->Read(chunk.bytes.get(), room, offset);
             const bool end = got <= 0 || (got < room && offset + got == size);
             if (got <= 0)
-                chunk = Item{got == 0 ? Kind::Ended : Kind::ReadError, file};
+                chunk = Item{got == 0 ? Kind::Ended : Kind::ReadError, file, 0, QString()};
             lock.lock();
             s->held -= got <= 0 ? room : 0;
             more = Push(*s, generation, std::move(chunk), end && got > 0) && !end;
