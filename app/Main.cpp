@@ -306,23 +306,18 @@ qint64 TForm1::Clock() const
 
 std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
 {
-    const auto open = [this](const QString &name) {
-        return SourceOpener ? SourceOpener(name) : OpenFileSource(name);
-    };
     const bool fallback = path == entryFallback.path && !entryFallback.instead.isEmpty();
-    // After an abort the files opened ahead are dropped, so that the later
-    // jobs read nothing.
-    if (AbortFlag)
-        opensAhead.Clear();
-    else if (std::unique_ptr<ByteSource> ahead = opensAhead.Take(path, fallback ? entryFallback.instead : QString()))
-        return ahead;
-    // A file source opens on a reader thread, so it tries the second name itself.
-    if (!SourceOpener && fallback)
-        return OpenFileSource(path, entryFallback.instead);
-    std::unique_ptr<ByteSource> source = open(path);
-    if (!source && fallback)
-        source = open(entryFallback.instead);
-    return source;
+    const QString instead = fallback ? entryFallback.instead : QString();
+    if (SourceOpener) {
+        std::unique_ptr<ByteSource> source = SourceOpener(path);
+        return source || !fallback ? std::move(source) : SourceOpener(instead);
+    }
+    // The run's reader has the file when it was offered; after an abort it
+    // only opens the files left, for their lines.
+    if (readQueue)
+        if (std::unique_ptr<ByteSource> source = readQueue->Take(path, instead))
+            return source;
+    return OpenFileSource(path, instead);
 }
 
 // The jobs call this after every block. Painting and event handling cost far

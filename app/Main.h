@@ -9,7 +9,7 @@
 #include "FileDigestJob.h"
 #include "FolderDialog.h"
 #include "KnownDigestDialog.h"
-#include "OpensAhead.h"
+#include "ReadQueue.h"
 #include "PaneFont.h"
 
 #include <QElapsedTimer>
@@ -190,7 +190,7 @@ private:
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.
     void UpdateCheckFileSaveItem();
     JobOutcome DigestOne(DigestKind kind, const QString &path);
-    // Has a file that a later job of the run digests opened ahead.
+    // Offers a file that a later job of the run digests to the run's reader.
     void OfferAhead(DigestKind kind, const QString &path, const QString &otherwise = QString());
     // The pane line where the next appended result line will start.
     int NextResultLine() const;
@@ -226,5 +226,6 @@ private:
         QString path;
         QString instead;
     } entryFallback;
-    OpensAhead opensAhead;
+    // The files of the run in work, read ahead of their jobs.
+    std::unique_ptr<ReadQueue> readQueue;
 };

@@ -113,7 +113,7 @@ void TForm1::Calculate()
     const QStringList files = OpenDialog1.Files;
     qsizetype offered = 0; // the files before this one are in work or opened ahead
     for (qsizetype j = 0; j < files.size(); ++j) {
-        for (; offered < files.size() && offered <= j + OpensAhead::Depth; ++offered)
+        for (; offered < files.size() && offered <= j + ReadQueue::Depth; ++offered)
             OfferAhead(kind, files.at(offered));
         DigestOne(kind, files.at(j));
         if (CloseRequested)
@@ -140,19 +140,21 @@ JobOutcome TForm1::DigestOne(DigestKind kind, const QString &path)
     return outcome;
 }
 
-// Files a test opens itself, names that can name no file, and any file once
-// the run is aborted are not opened ahead.
-void TForm1::OfferAhead(DigestKind kind, const QString &path, const QString &otherwise)
+// Files a test opens itself and names that can name no file are not offered.
+// Every kind reads its files the same way.
+void TForm1::OfferAhead(DigestKind, const QString &path, const QString &otherwise)
 {
-    if (SourceOpener || AbortFlag || CanNameNoFile(path))
+    if (SourceOpener || !readQueue || CanNameNoFile(path))
         return;
-    opensAhead.Offer(path, otherwise, DigestCopying(kind));
+    readQueue->Offer(path, otherwise);
 }
 
 void TForm1::SetRunFrame(bool run)
 {
     running = run;
-    opensAhead.Clear();
+    // Each run has a reader of its own; at its end the files it did not
+    // take are dropped.
+    readQueue = run ? std::make_unique<ReadQueue>() : nullptr;
     Nothing->menuAction()->setEnabled(!run);
     MOption->menuAction()->setEnabled(!run);
     Mabout->setEnabled(!run);

@@ -82,7 +82,7 @@ void TForm1::CalculateFolders(const QStringList &paths)
     QString path;
     while (!AbortFlag) {
         // Whatever the walk has at once is opened ahead, as far as that goes.
-        while (!walked && upcoming.size() < size_t(OpensAhead::Depth)) {
+        while (!walked && upcoming.size() < size_t(ReadQueue::Depth)) {
             const FolderWalk::Step step = walk.Next(path, upcoming.empty() ? WalkWaitSliceMs : 0);
             walked = step == FolderWalk::Step::End;
             if (step != FolderWalk::Step::Entry)

@@ -111,7 +111,7 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
     bool mixed = false;
     bool read = false;
     for (;;) {
-        while (!read && upcoming.size() <= size_t(OpensAhead::Depth)) {
+        while (!read && upcoming.size() <= size_t(ReadQueue::Depth)) {
             CheckEntry entry;
             const CheckFileReader::Step step = reader.Next(entry, upcoming.empty() ? ReaderWaitSliceMs : 0);
             read = step == CheckFileReader::Step::End;

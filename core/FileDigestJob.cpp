@@ -2,7 +2,6 @@
 
 #include "ByteSource.h"
 #include "Crc32.h"
-#include "Crc32Parts.h"
 #include "DigestHost.h"
 #include "FileNameBytes.h"
 #include "HexText.h"
@@ -19,14 +18,13 @@ namespace {
 
 // What sets the kinds of job apart, one row each (the table is at the end):
 // the tag of their lines, the length of their digest in hexadecimal digits,
-// the block size, which is also how often the window is looked after, which
-// thread copies the bytes, and the job procedure run with their checksum.
+// the block size, which is also how often the window is looked after, and
+// the job procedure run with their checksum.
 struct KindRow {
     DigestKind kind;
     QStringView tag;
     int hexDigits;
     qint64 blockBytes;
-    ByteSource::Copying copying;
     JobOutcome (*run)(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source);
 };
 
@@ -35,16 +33,12 @@ QString HexDigest(const unsigned char *bytes, size_t count)
     return QString::fromLatin1(BytesToHex(bytes, count));
 }
 
-// The checksums behind the one job procedure. Each is fed the parts of the
-// file as the source hands them out: in order and as bytes, but for CRC-32.
+// The checksums behind the one job procedure, each fed the file's bytes in
+// order.
 struct Md5Engine {
     Md5Context context;
     void Start() { Md5Start(context); }
-    void Feed(const ByteSource::Part &part, qint64 n)
-    {
-        Q_ASSERT(part.data);
-        Md5Feed(context, part.data, static_cast<uint32_t>(n));
-    }
+    void Feed(const unsigned char *data, qint64 n) { Md5Feed(context, data, static_cast<uint32_t>(n)); }
     QString Finish()
     {
         unsigned char digest[16];
@@ -53,23 +47,14 @@ struct Md5Engine {
     }
 };
 
-// Parts may come out of order, and digested by the reader thread already
-// (ByteSource::Copying::SharedCrc32).
 struct Crc32Engine {
-    Crc32Parts parts;
-    void Start() { parts = Crc32Parts(); }
-    void Feed(const ByteSource::Part &part, qint64 n)
-    {
-        if (part.data)
-            parts.Feed(static_cast<uint64_t>(part.offset), part.data, static_cast<size_t>(n));
-        else
-            parts.Add(static_cast<uint64_t>(part.offset), static_cast<uint64_t>(n), part.crc);
-    }
+    uint32_t reg = 0;
+    void Start() { reg = Crc32Start(); }
+    void Feed(const unsigned char *data, qint64 n) { reg = Crc32Feed(reg, data, static_cast<size_t>(n)); }
     // Written most significant byte first, as SFV files record it.
     QString Finish()
     {
-        Q_ASSERT(parts.Whole());
-        const uint32_t crc = Crc32Finish(parts.Register());
+        const uint32_t crc = Crc32Finish(reg);
         const unsigned char bytes[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
                                         static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
         return HexDigest(bytes, sizeof bytes);
@@ -80,11 +65,7 @@ template <EvpAlgorithm algorithm>
 struct EvpEngine {
     EvpDigest context{algorithm};
     void Start() { context.Start(); }
-    void Feed(const ByteSource::Part &part, qint64 n)
-    {
-        Q_ASSERT(part.data);
-        context.Feed(part.data, static_cast<size_t>(n));
-    }
+    void Feed(const unsigned char *data, qint64 n) { context.Feed(data, static_cast<size_t>(n)); }
     QString Finish()
     {
         unsigned char digest[EvpDigest::MaxDigestBytes];
@@ -150,10 +131,10 @@ ByteSource::Opening AwaitOpen(DigestHost &host, ByteSource &source, bool aborted
 // its length, 0 at the end, -1 on a read error, or Aborted. After an abort
 // (`aborted`) only a file measured empty is read, once, to show that it is
 // empty; any byte it yields, or no answer within one wait, is an abort.
-qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, ByteSource::Part &block, bool aborted)
+qint64 AwaitBlock(DigestHost &host, ByteSource &source, qint64 maxBytes, const unsigned char *&block, bool aborted)
 {
     for (;;) {
-        const qint64 got = source.NextPart(block, maxBytes);
+        const qint64 got = source.Next(&block, maxBytes);
         if (got != ByteSource::NotReady)
             return aborted && got > 0 ? Aborted : got;
         if (source.WaitReady(aborted ? AbortedWaitMs : WaitSliceMs))
@@ -211,14 +192,15 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     // read: the abort line, but the failure line for a file that cannot be
     // opened and the result line for an empty one.
     const bool afterAbort = host.AbortRequested();
-    if (source)
-        source->Start(kind.copying, afterAbort);
+    if (source && afterAbort)
+        source->Abort();
     const ByteSource::Opening opening = source ? AwaitOpen(host, *source, afterAbort) : ByteSource::Opening::CannotOpen;
     if (opening == ByteSource::Opening::CannotOpen) {
         host.AppendResult(OpenFailureLine(name));
         return {JobOutcome::End::OpenFailed, QString()};
     }
     if (opening == ByteSource::Opening::Opening) { // aborted before the open answered
+        source->Abort();
         ResetProgress(host);
         host.AppendResult(StopLine(tag, name, AbortReason));
         return {JobOutcome::End::Aborted, QString()};
@@ -238,7 +220,7 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     qint64 shownSeconds = 0;
     bool yellow = false;
     for (;;) {
-        ByteSource::Part block;
+        const unsigned char *block = nullptr;
         qint64 got = afterAbort && size > 0 ? Aborted : AwaitBlock(host, *source, kind.blockBytes, block, afterAbort);
         // A file that ends short of the size measured at its opening was cut
         // while it was read: its digest would be that of bytes that never
@@ -255,6 +237,8 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
         if (got < 0) {
             ResetProgress(host);
             const bool aborted = got == Aborted;
+            if (aborted)
+                source->Abort();
             host.AppendResult(StopLine(tag, name, aborted ? AbortReason : ReadErrorReason));
             return {aborted ? JobOutcome::End::Aborted : JobOutcome::End::ReadError, QString()};
         }
@@ -285,32 +269,18 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     return {JobOutcome::End::Digest, digest};
 }
 
-// Copying beside the digest, on the reader thread, overlaps the copy out of
-// the page cache with the digest, which is what a person waits for. SHA-256
-// copies beside. CRC-32 is about as fast as the copy itself, so handing
-// copied chunks from one core to the other gains little: its job and the
-// reader thread share the file instead, each copying and digesting pieces of
-// its own, joined in order by the job. MD5, about twenty times slower than
-// the copy, would gain little by the wall clock and pay the chunks' crossing
-// from one core's cache to the other in processor time: it copies in turn.
-// SHA-1 and SHA-512 are slow digests too, and copy beside as SHA-256 does;
-// so do SHA3-256 and BLAKE3 (about 0.4 and 3 GB/s on one core, against some
-// 10 for the copy). XXH128, with AVX2 about four times faster than the copy
-// and not to be split and joined as CRC-32 is, would hide only its own
-// short time behind the copy: it copies in turn, as MD5 does.
 // BLAKE3 is fed 64 KiB at a time, so that its vector code hashes many 1 KiB
 // chunks side by side, and XXH128 256 KiB: at their speed that still looks
 // after the window every 20 to 40 µs.
 constexpr KindRow Kinds[] = {
-    {DigestKind::Md5, u"MD5", 32, 1024, ByteSource::Copying::InTurn, Run<Md5Engine>},
-    {DigestKind::Crc32, u"SFV", 8, 16384, ByteSource::Copying::SharedCrc32, Run<Crc32Engine>},
-    {DigestKind::Sha256, u"SHA256", 64, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha256>>},
-    {DigestKind::Sha1, u"SHA1", 40, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha1>>},
-    {DigestKind::Sha512, u"SHA512", 128, 16384, ByteSource::Copying::Beside, Run<EvpEngine<EvpAlgorithm::Sha512>>},
-    {DigestKind::Blake3, u"BLAKE3", 64, 65536, ByteSource::Copying::Beside, Run<ObjectEngine<Blake3Digest>>},
-    {DigestKind::Xxh128, u"XXH128", 32, 262144, ByteSource::Copying::InTurn, Run<ObjectEngine<Xxh128Digest>>},
-    {DigestKind::Sha3_256, u"SHA3-256", 64, 16384, ByteSource::Copying::Beside,
-     Run<EvpEngine<EvpAlgorithm::Sha3_256>>},
+    {DigestKind::Md5, u"MD5", 32, 1024, Run<Md5Engine>},
+    {DigestKind::Crc32, u"SFV", 8, 16384, Run<Crc32Engine>},
+    {DigestKind::Sha256, u"SHA256", 64, 16384, Run<EvpEngine<EvpAlgorithm::Sha256>>},
+    {DigestKind::Sha1, u"SHA1", 40, 16384, Run<EvpEngine<EvpAlgorithm::Sha1>>},
+    {DigestKind::Sha512, u"SHA512", 128, 16384, Run<EvpEngine<EvpAlgorithm::Sha512>>},
+    {DigestKind::Blake3, u"BLAKE3", 64, 65536, Run<ObjectEngine<Blake3Digest>>},
+    {DigestKind::Xxh128, u"XXH128", 32, 262144, Run<ObjectEngine<Xxh128Digest>>},
+    {DigestKind::Sha3_256, u"SHA3-256", 64, 16384, Run<EvpEngine<EvpAlgorithm::Sha3_256>>},
 };
 
 const KindRow &RowOf(DigestKind kind)
@@ -342,11 +312,6 @@ JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, 
 QString DigestTag(DigestKind kind)
 {
     return RowOf(kind).tag.toString();
-}
-
-ByteSource::Copying DigestCopying(DigestKind kind)
-{
-    return RowOf(kind).copying;
 }
 
 int DigestHexDigits(DigestKind kind)

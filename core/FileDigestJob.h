@@ -51,9 +51,6 @@ struct JobOutcome {
 // and 64) are run through it alone.
 JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path);
 
-// Which thread copies the bytes of a kind's job out of the page cache.
-ByteSource::Copying DigestCopying(DigestKind kind);
-
 // The job over an already opened source; null means the file could not be
 // opened.
 JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source);

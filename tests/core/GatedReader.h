@@ -2,7 +2,7 @@
 // opens a gate, and that tells when each has started and on which thread.
 #pragma once
 
-#include "ReadAhead.h"
+#include "ReadQueue.h"
 
 #include <QByteArray>
 
@@ -26,6 +26,7 @@ struct ReadGate {
     bool reading = false; // a read has started
     bool closing = false; // the close has started
     bool closed = false;  // the reader has been deleted
+    int reads = 0;        // reads started
     std::thread::id openThread, closeThread;
 
     void Open()
@@ -81,6 +82,10 @@ public:
     }
     qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
     {
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            ++gate->reads;
+        }
         gate->Pass(&ReadGate::reading, gate->gatesRead);
         const qint64 n = qBound<qint64>(0, qint64(bytes.size()) - offset, maxBytes);
         std::memcpy(data, bytes.constData() + offset, size_t(n));

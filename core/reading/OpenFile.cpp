@@ -1,6 +1,7 @@
 #include "OpenFile.h"
 
 #include "FileNameBytes.h"
+#include "ReadQueue.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,8 +10,7 @@
 
 namespace {
 
-// Files up to this length are read by one read of the kernel's first
-// read-ahead window.
+// Files up to this length are read within the kernel's first read-ahead window.
 constexpr qint64 SmallFileBytes = 128 * 1024;
 
 // Empty when the kind is accepted, otherwise why not.
@@ -45,10 +45,8 @@ OpenedFile Open(const QString &path, Openable accepted, bool waitForLease)
         return Failed(why);
 
     // A thread that may wait opens a regular file as a plain open would,
-    // which also waits for a lease holder to give way; should another file
-    // take the name in between, the check below still refuses it, and at
-    // worst the open waits on that thread. Everything else is opened without
-    // blocking first (a drive without a disc opens, and is refused below).
+    // waiting for a lease holder; anything else opens without blocking (a
+    // drive without a disc opens, and is refused below).
     const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
     const bool plain = waitForLease && S_ISREG(info.st_mode);
     int fd = ::open(name.constData(), plain ? flags : flags | O_NONBLOCK);
@@ -77,9 +75,8 @@ OpenedFile Open(const QString &path, Openable accepted, bool waitForLease)
             return fail(end == 0 ? qt_error_string(ENOMEDIUM) : qt_error_string(errno));
         file.size = end;
     }
-    // A small file is read whole by the first read anyway: the advice would
-    // only cost a call into the kernel, which a run over many small files
-    // pays for every file.
+    // A small file is read whole by the first read: advice would only cost
+    // a call per file.
     if (file.size > SmallFileBytes)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
@@ -95,4 +92,41 @@ OpenedFile OpenWithoutWaiting(const QString &path, Openable accepted)
 OpenedFile OpenForReading(const QString &path, Openable accepted)
 {
     return Open(path, accepted, true);
+}
+
+namespace {
+
+// A file on disk as the reader thread reads it.
+class DiskFile final : public ChunkReader {
+public:
+    explicit DiskFile(const QString &path) : path(path) {}
+    ~DiskFile() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    qint64 Open() override
+    {
+        const OpenedFile file = OpenForReading(path, Openable::RegularFilesAndBlockDevices);
+        fd = file.fd;
+        return fd >= 0 ? file.size : -1;
+    }
+    qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
+    {
+        ssize_t got;
+        while ((got = ::pread(fd, data, size_t(maxBytes), offset)) < 0 && errno == EINTR) {
+        }
+        return got >= 0 ? got : -1;
+    }
+
+private:
+    const QString path;
+    int fd = -1;
+};
+
+} // namespace
+
+std::unique_ptr<ChunkReader> OpenDiskFile(const QString &path)
+{
+    return std::make_unique<DiskFile>(path);
 }

@@ -1,0 +1,392 @@
+#include "ReadQueue.h"
+
+#include "Check.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Reads land in page-aligned buffers (the kernel copies into one a few bytes
+// past a page boundary several times more slowly), in chunks.
+constexpr qint64 PageBytes = 4096, ChunkBytes = 1 << 18;
+// The reader waits once the items hold this much, until half is taken; an
+// item counts ItemBytes besides its buffer, so that empty files count too.
+constexpr qint64 QueueBytes = 16 << 20, ItemBytes = 256;
+// A job waiting for more of a file is woken for this many chunks (or the
+// end), a reader waiting for offers for this many.
+constexpr int WakeChunks = 8;
+constexpr size_t OfferBatch = 64, SpareBuffers = 128;
+// How long a reader held by a file before the one a job waits for may take
+// no step before another takes over from that file on.
+constexpr int StuckMs = 100;
+
+struct Item {
+    enum class Kind { Opened, CannotOpen, Chunk, Ended, ReadError } kind = Kind::Ended;
+    size_t file = 0;
+    qint64 length = 0; // Opened: the length measured; Chunk: its bytes
+    QString path;      // Opened: the path that opened
+    qint64 capacity = 0; // Chunk: of its buffer
+    std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, &std::free};
+};
+
+} // namespace
+
+// Lock order: `mutex` is the one lock of the reading layer; no ChunkReader
+// call (the file system) is made and no other lock is taken while it is held.
+struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
+    enum class Run { Reading, Aborted, NoReader };
+    enum class ReaderWait { No, ForRoom, ForOffers };
+    std::mutex mutex;
+    std::condition_variable produced; // an item for the job that waits
+    std::condition_variable consumed; // room, an offer, a drop or an abort for the reader
+    ChunkOpener opener;               // set before the reader starts
+    Run run = Run::Reading;
+    bool closed = false;              // no more offers will come
+    std::deque<std::pair<QString, QString>> offers; // path, otherwise
+    size_t firstOffer = 0, taken = 0; // the file of offers.front(); files handed to jobs
+    size_t dropped = 0;               // the files before it are wanted no more
+    std::deque<Item> items;           // in file order
+    qint64 held = 0;                  // what the items and the buffer in work count
+    std::vector<Item> spare;          // buffers of a page or a chunk, for the next reads
+    int generation = 0;               // of the reader in work; an older one stops at its next look
+    bool replacedAlive = false;       // a reader taken over from is still in a call
+    size_t reading = 0;               // the file the reader is at
+    unsigned steps = 0;               // the reader's steps, to tell one that is stuck
+    ReaderWait readerWaits = ReaderWait::No;
+    bool jobWaits = false;
+    int jobWants = 1, arrived = 0;    // items that make the waiting job worth waking; come so far
+    bool gaveUp = false;              // after an abort a job waited for the reader in vain
+
+    size_t OffersEnd() const { return firstOffer + offers.size(); }
+    bool Wanted(int gen, size_t file) const
+    {
+        return gen == generation && file >= dropped && file < OffersEnd() && run != Run::NoReader;
+    }
+    void Release(Item &item) // what the item counted is free again
+    {
+        held -= ItemBytes + item.capacity;
+        SUMCROW_CHECK(held >= 0);
+        if ((item.capacity == ChunkBytes || item.capacity == PageBytes) && spare.size() < SpareBuffers)
+            spare.push_back(std::move(item));
+        item = Item();
+        if (readerWaits == ReaderWait::ForRoom && held <= QueueBytes / 2)
+            consumed.notify_all();
+    }
+    void Drop(size_t file) // the files before `file`
+    {
+        for (dropped = qMax(dropped, file); !items.empty() && items.front().file < dropped; items.pop_front())
+            Release(items.front()); // wakes a reader that waits for room, maybe in a dropped file
+    }
+    void Start(size_t file);
+};
+
+namespace {
+
+using State = ReadQueue::State;
+using Run = State::Run;
+using Kind = Item::Kind;
+using Lock = std::unique_lock<std::mutex>;
+
+// Waits, the mutex held, for the next file offered from `file` on (room 0)
+// or for room for a buffer of it; false when there is nothing more to do
+// there: another reader took over, the file was dropped, no more files will
+// come, or the run is aborted (but for the one read that tells whether a
+// file measured empty is).
+bool Await(State &s, Lock &lock, int generation, size_t &file, qint64 room, bool firstOfEmpty = false)
+{
+    for (;;) {
+        if (generation != s.generation || (s.run == Run::Aborted && s.gaveUp))
+            return false;
+        if (room == 0) {
+            file = qMax(file, s.dropped);
+            if (file < s.OffersEnd())
+                return true;
+            if (s.closed)
+                return false;
+        } else if (!s.Wanted(generation, file) || (s.run == Run::Aborted && !firstOfEmpty)) {
+            return false;
+        } else if (s.held == 0 || s.held + room <= QueueBytes) {
+            s.held += room;
+            return true;
+        }
+        s.readerWaits = room == 0 ? State::ReaderWait::ForOffers : State::ReaderWait::ForRoom;
+        s.consumed.wait(lock);
+        s.readerWaits = State::ReaderWait::No;
+    }
+}
+
+// Queues the item, and the file's end when `thenEnd`; the mutex is held.
+bool Push(State &s, int generation, Item item, bool thenEnd = false)
+{
+    const size_t file = item.file;
+    s.held += ItemBytes;
+    if (!s.Wanted(generation, file)) {
+        s.Release(item);
+        return false;
+    }
+    SUMCROW_CHECK(s.items.empty() || s.items.back().file <= file);
+    const bool wake = thenEnd || item.kind != Kind::Chunk;
+    s.items.push_back(std::move(item));
+    if (thenEnd) {
+        s.held += ItemBytes;
+        s.items.emplace_back();
+        s.items.back().file = file;
+    }
+    ++s.steps;
+    if (s.jobWaits && (++s.arrived >= s.jobWants || wake))
+        s.produced.notify_one();
+    return true;
+}
+
+// The reader: opens, reads and closes each file offered, from `file` on.
+void Produce(const std::shared_ptr<State> &s, int generation, size_t file)
+{
+    Lock lock(s->mutex);
+    for (; Await(*s, lock, generation, file, 0); ++file) {
+        const auto offer = s->offers.at(file - s->firstOffer);
+        s->reading = file;
+        ++s->steps;
+        lock.unlock();
+        QString path = offer.first;
+        std::unique_ptr<ChunkReader> reader = s->opener(path);
+        qint64 size = reader ? reader->Open() : -1;
+        if (size < 0 && !offer.second.isEmpty()) {
+            reader = s->opener(path = offer.second);
+            size = reader ? reader->Open() : -1;
+        }
+        lock.lock();
+        bool more = Push(*s, generation, size < 0 ? Item{Kind::CannotOpen, file, -1, QString()}
+                                                   : Item{Kind::Opened, file, size, path})
+            && size >= 0;
+        for (qint64 offset = 0; more;) {
+            // A small file in one read; a read that comes short of what it
+            // asked, at the length measured, is the end.
+            const qint64 room = offset == 0 && size < ChunkBytes ? (size + PageBytes) / PageBytes * PageBytes : ChunkBytes;
+            if (!Await(*s, lock, generation, file, room, offset == 0 && size == 0))
+                break;
+            Item chunk{Kind::Chunk, file, 0, QString(), room};
+            for (auto it = s->spare.rbegin(); it != s->spare.rend() && !chunk.bytes; ++it) {
+                if (it->capacity == room) {
+                    chunk.bytes = std::move(it->bytes);
+                    s->spare.erase(std::next(it).base());
+                }
+            }
+            lock.unlock();
+            if (!chunk.bytes)
+                chunk.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(room))));
+            SUMCROW_CHECK(chunk.bytes != nullptr);
+            const qint64 got = chunk.length = reader->Read(chunk.bytes.get(), room, offset);
+            const bool end = got <= 0 || (got < room && offset + got == size);
+            if (got <= 0)
+                chunk = Item{got == 0 ? Kind::Ended : Kind::ReadError, file, 0, QString()};
+            lock.lock();
+            s->held -= got <= 0 ? room : 0;
+            more = Push(*s, generation, std::move(chunk), end && got > 0) && !end;
+            offset += got;
+        }
+        lock.unlock();
+        reader.reset(); // closes the file, on this thread
+        lock.lock();
+    }
+    if (generation != s->generation)
+        s->replacedAlive = false;
+}
+
+} // namespace
+
+// Starts a reader from `file` on, the mutex held; the one in work, if any,
+// stops at its next look. Without a thread the files answer as not opened.
+void State::Start(size_t file)
+{
+    try {
+        std::thread(Produce, shared_from_this(), generation + 1, file).detach();
+    } catch (const std::system_error &) {
+        run = generation == 0 ? Run::NoReader : run;
+        return;
+    }
+    replacedAlive = generation++ > 0;
+    reading = file;
+    Drop(file);
+    consumed.notify_all(); // the reader taken over from stops
+}
+
+namespace {
+
+class QueuedSource final : public ByteSource {
+public:
+    QueuedSource(std::shared_ptr<State> state, size_t file) : s(std::move(state)), file(file) {}
+    ~QueuedSource() override
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (current.bytes)
+            s->Release(current);
+        s->Drop(file + 1);
+    }
+    void Abort() override
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        aborted = true;
+        s->run = s->run == Run::Reading ? Run::Aborted : s->run;
+        s->consumed.notify_all();
+    }
+    Opening Opened() override
+    {
+        if (opening != Opening::Opening)
+            return opening;
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (Item *item = Front()) {
+            SUMCROW_CHECK(item->kind == Kind::Opened || item->kind == Kind::CannotOpen);
+            opening = item->kind == Kind::Opened ? Opening::Open : Opening::CannotOpen;
+            size = item->length;
+            opened = item->path;
+            Pop();
+        } else if (s->run == Run::NoReader || file < s->dropped) {
+            opening = Opening::CannotOpen;
+        }
+        return opening;
+    }
+    qint64 Size() const override { return size; }
+    qint64 Position() const override { return position; }
+    QString OpenedPath() const override { return opened; }
+    qint64 Next(const unsigned char **data, qint64 maxBytes) override
+    {
+        SUMCROW_CHECK(opening == Opening::Open && maxBytes > 0);
+        if (handed == current.length) {
+            if (end != NotReady)
+                return end;
+            std::lock_guard<std::mutex> lock(s->mutex);
+            if (current.bytes)
+                s->Release(current);
+            handed = 0;
+            Item *item = Front();
+            if (!item)
+                return file < s->dropped ? -1 : NotReady;
+            if (item->kind != Kind::Chunk) {
+                SUMCROW_CHECK(item->kind == Kind::Ended || item->kind == Kind::ReadError);
+                end = item->kind == Kind::Ended ? 0 : -1;
+                Pop();
+                return end;
+            }
+            current = std::move(*item);
+            s->items.pop_front();
+        }
+        const qint64 n = qMin(maxBytes, current.length - handed);
+        *data = current.bytes.get() + handed;
+        handed += n;
+        position += n;
+        return n;
+    }
+    bool WaitReady(int milliseconds) override
+    {
+        Lock lock(s->mutex);
+        if (Ready())
+            return true;
+        if (aborted && s->gaveUp)
+            return false; // the reader is held: no answer will come
+        s->jobWants = position > 0 ? WakeChunks : 1;
+        s->arrived = 0;
+        s->jobWaits = true;
+        if (s->readerWaits == State::ReaderWait::ForOffers)
+            s->consumed.notify_all(); // it finds this file
+        const unsigned steps = s->steps;
+        const bool ready = s->produced.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Ready(); });
+        s->jobWaits = false;
+        if (ready || aborted) {
+            s->gaveUp = s->gaveUp || !ready;
+            return ready;
+        }
+        // A reader held by a file before this one (by its close, say) is
+        // taken over from; never while one taken over from is still held.
+        quietMs = s->steps == steps ? quietMs + milliseconds : 0;
+        if (quietMs >= StuckMs && s->reading < file && !s->replacedAlive && s->run == Run::Reading) {
+            quietMs = 0;
+            s->Start(file);
+        }
+        return false;
+    }
+
+private:
+    Item *Front() { return !s->items.empty() && s->items.front().file == file ? &s->items.front() : nullptr; }
+    void Pop()
+    {
+        s->Release(s->items.front());
+        s->items.pop_front();
+    }
+    bool Ready() { return Front() || file < s->dropped || s->run == Run::NoReader; }
+
+    const std::shared_ptr<State> s;
+    const size_t file;
+    Opening opening = Opening::Opening;
+    qint64 size = 0, position = 0, handed = 0; // handed: of `current`, the chunk handed out
+    qint64 end = NotReady; // 0 or -1 once the file's end was handed out
+    Item current;
+    QString opened;
+    bool aborted = false;
+    int quietMs = 0;
+};
+
+} // namespace
+
+ReadQueue::ReadQueue(ChunkOpener opener) : state(std::make_shared<State>())
+{
+    state->opener = opener ? std::move(opener) : ChunkOpener(OpenDiskFile);
+}
+
+ReadQueue::~ReadQueue()
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->closed = true;
+    for (; !state->items.empty() && state->items.back().file >= state->taken; state->items.pop_back())
+        state->Release(state->items.back());
+    state->offers.resize(qMax(state->firstOffer, state->taken) - state->firstOffer);
+    state->consumed.notify_all();
+}
+
+void ReadQueue::Offer(const QString &path, const QString &otherwise)
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->offers.emplace_back(path, otherwise);
+    if (state->generation == 0 && state->run != Run::NoReader)
+        state->Start(state->OffersEnd() - 1);
+    else if (state->readerWaits == State::ReaderWait::ForOffers
+             && (state->OffersEnd() >= state->reading + OfferBatch || state->jobWaits))
+        state->consumed.notify_all();
+}
+
+std::unique_ptr<ByteSource> ReadQueue::Take(const QString &path, const QString &otherwise)
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    const size_t file = state->taken;
+    if (file >= state->OffersEnd() || state->offers.at(file - state->firstOffer) != std::make_pair(path, otherwise)) {
+        state->Drop(state->taken = state->OffersEnd()); // the run went another way
+        return nullptr;
+    }
+    state->taken = file + 1;
+    state->Drop(file);
+    for (; state->firstOffer < file && state->firstOffer < state->reading; ++state->firstOffer)
+        state->offers.pop_front(); // passed by the reader and the jobs
+    return std::make_unique<QueuedSource>(state, file);
+}
+
+std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader)
+{
+    auto given = std::make_shared<std::unique_ptr<ChunkReader>>(std::move(reader));
+    ReadQueue queue([given](const QString &) { return std::move(*given); });
+    queue.Offer(QString());
+    return queue.Take(QString());
+}
+
+std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &otherwise)
+{
+    ReadQueue queue;
+    queue.Offer(path, otherwise);
+    return queue.Take(path, otherwise);
+}
