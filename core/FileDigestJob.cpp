@@ -79,11 +79,7 @@ template <class Digest>
 struct ObjectEngine {
     Digest context;
     void Start() { context.Start(); }
-    void Feed(const ByteSource::Part &part, qint64 n)
-    {
-        Q_ASSERT(part.data);
-        context.Feed(part.data, static_cast<size_t>(n));
-    }
+    void Feed(const unsigned char *data, qint64 n) { context.Feed(data, static_cast<size_t>(n)); }
     QString Finish()
     {
         unsigned char digest[Digest::DigestBytes];
@@ -197,13 +193,13 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     const ByteSource::Opening opening = source ? AwaitOpen(host, *source, afterAbort) : ByteSource::Opening::CannotOpen;
     if (opening == ByteSource::Opening::CannotOpen) {
         host.AppendResult(OpenFailureLine(name));
-        return {JobOutcome::End::OpenFailed, QString()};
+        return {JobOutcome::End::OpenFailed, QString(), QString()};
     }
     if (opening == ByteSource::Opening::Opening) { // aborted before the open answered
         source->Abort();
         ResetProgress(host);
         host.AppendResult(StopLine(tag, name, AbortReason));
-        return {JobOutcome::End::Aborted, QString()};
+        return {JobOutcome::End::Aborted, QString(), QString()};
     }
 
     static const QString NoTimeYet = ElapsedText(0); // composed once, not for every file
@@ -240,7 +236,7 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
             if (aborted)
                 source->Abort();
             host.AppendResult(StopLine(tag, name, aborted ? AbortReason : ReadErrorReason));
-            return {aborted ? JobOutcome::End::Aborted : JobOutcome::End::ReadError, QString()};
+            return {aborted ? JobOutcome::End::Aborted : JobOutcome::End::ReadError, QString(), QString()};
         }
         engine.Feed(block, got);
 
@@ -266,7 +262,7 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
     const QString digest = engine.Finish();
     host.AppendResult(tag + QStringLiteral(" (") + name + QStringLiteral(") = ") + digest);
     ResetProgress(host);
-    return {JobOutcome::End::Digest, digest};
+    return {JobOutcome::End::Digest, digest, QString()};
 }
 
 // BLAKE3 is fed 64 KiB at a time, so that its vector code hashes many 1 KiB
