@@ -1,47 +1,41 @@
+// The run's reader thread and its queue (see ReadQueue.h).
+#include "Check.h"
 #include "ReadQueue.h"
 
-#include "Check.h"
-
-#include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-namespace {
-
 // Reads land in page-aligned buffers (the kernel copies into one a few bytes
-// past a page boundary several times more slowly), in chunks.
-constexpr qint64 PageBytes = 4096, ChunkBytes = 1 << 18;
-// The reader waits once the items hold this much, until half is taken; an
-// item counts ItemBytes besides its buffer, so that empty files count too.
-constexpr qint64 QueueBytes = 16 << 20, ItemBytes = 256;
-// A job waiting for more of a file is woken for this many chunks (or the
-// end), a reader waiting for offers for this many.
-constexpr int WakeChunks = 8;
+// past a page boundary several times more slowly), in chunks. The reader waits
+// once the items hold QueueBytes, until half is taken; an item counts ItemBytes
+// besides its buffer, so that empty files count too.
+constexpr qint64 PageBytes = 4096, ChunkBytes = 1 << 18, QueueBytes = 16 << 20, ItemBytes = 256;
+// A job waiting for more of a file is woken for WakeChunks chunks (or the end),
+// a reader waiting for offers for OfferBatch offers. A reader held by a file
+// before the one a job waits for, that takes no step for StuckMs, is taken over from.
+constexpr int WakeChunks = 8, StuckMs = 100;
 constexpr size_t OfferBatch = 64, SpareBuffers = 128;
-// How long a reader held by a file before the one a job waits for may take
-// no step before another takes over from that file on.
-constexpr int StuckMs = 100;
-
-struct Item {
-    enum class Kind { Opened, CannotOpen, Chunk, Ended, ReadError } kind = Kind::Ended;
-    size_t file = 0;
-    qint64 length = 0; // Opened: the length measured; Chunk: its bytes
-    QString path;      // Opened: the path that opened
-    qint64 capacity = 0; // Chunk: of its buffer
-    std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, &std::free};
-};
-
-} // namespace
 
 // Lock order: `mutex` is the one lock of the reading layer; no ChunkReader
 // call (the file system) is made and no other lock is taken while it is held.
+// Every member function but Produce runs with it held.
 struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
+    struct Item {
+        enum class Kind { Opened, Chunk, Ended } kind = Kind::Ended;
+        size_t file = 0;
+        qint64 length = 0;   // Opened: measured, -1 when not; Chunk: its bytes; Ended: 0, -1 on a read error
+        QString path;        // Opened: the path that opened
+        qint64 capacity = 0; // of its buffer
+        std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, &std::free};
+    };
+    using Kind = Item::Kind;
+    using Lock = std::unique_lock<std::mutex>;
     enum class Run { Reading, Aborted, NoReader };
     enum class ReaderWait { No, ForRoom, ForOffers };
     std::mutex mutex;
@@ -85,140 +79,118 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
         for (dropped = qMax(dropped, file); !items.empty() && items.front().file < dropped; items.pop_front())
             Release(items.front()); // wakes a reader that waits for room, maybe in a dropped file
     }
-    void Start(size_t file);
+
+    // Waits for the next file offered from `file` on (room 0) or for room
+    // for a buffer of it; false when there is nothing more to do there:
+    // another reader took over, the file was dropped, no more files will come,
+    // or the run is aborted (but for the one read that tells whether a file
+    // measured empty is).
+    bool Await(Lock &lock, int gen, size_t &file, qint64 room, bool firstOfEmpty = false)
+    {
+        for (;;) {
+            if (gen != generation || (run == Run::Aborted && gaveUp))
+                return false;
+            if (room == 0) {
+                if ((file = qMax(file, dropped)) < OffersEnd() || closed)
+                    return file < OffersEnd();
+            } else if (!Wanted(gen, file) || (run == Run::Aborted && !firstOfEmpty)) {
+                return false;
+            } else if (held == 0 || held + room <= QueueBytes) {
+                held += room;
+                return true;
+            }
+            readerWaits = room == 0 ? ReaderWait::ForOffers : ReaderWait::ForRoom;
+            consumed.wait(lock);
+            readerWaits = ReaderWait::No;
+        }
+    }
+    bool Push(int gen, Item item) // false when the item's file is wanted no more
+    {
+        held += ItemBytes;
+        if (!Wanted(gen, item.file)) {
+            Release(item);
+            return false;
+        }
+        SUMCROW_CHECK(items.empty() || items.back().file <= item.file);
+        const bool wake = item.kind != Kind::Chunk;
+        items.push_back(std::move(item));
+        ++steps;
+        if (jobWaits && (++arrived >= jobWants || wake))
+            produced.notify_one();
+        return true;
+    }
+    // The reader: opens, reads and closes each file offered, from `file` on.
+    void Produce(int gen, size_t file)
+    {
+        Lock lock(mutex);
+        for (; Await(lock, gen, file, 0); ++file) {
+            const auto offer = offers.at(file - firstOffer);
+            reading = file;
+            ++steps;
+            lock.unlock();
+            QString path;
+            std::unique_ptr<ChunkReader> reader;
+            const auto open = [&](const QString &name) { return (reader = opener(path = name)) ? reader->Open() : -1; };
+            qint64 size = open(offer.first);
+            if (size < 0 && !offer.second.isEmpty())
+                size = open(offer.second);
+            lock.lock();
+            bool more = Push(gen, Item{Kind::Opened, file, size, size < 0 ? QString() : path}) && size >= 0;
+            for (qint64 offset = 0; more;) {
+                // A small file in one read; a read that comes short of what
+                // it asked, at the length measured, is the end.
+                const qint64 room = offset == 0 && size < ChunkBytes ? (size + PageBytes) / PageBytes * PageBytes : ChunkBytes;
+                if (!Await(lock, gen, file, room, offset == 0 && size == 0))
+                    break;
+                Item chunk{Kind::Chunk, file, 0, QString(), room};
+                const auto it = std::find_if(spare.rbegin(), spare.rend(), [room](const Item &b) { return b.capacity == room; });
+                if (it != spare.rend()) {
+                    chunk.bytes = std::move(it->bytes);
+                    spare.erase((it + 1).base());
+                }
+                lock.unlock();
+                if (!chunk.bytes)
+                    chunk.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(room))));
+                SUMCROW_CHECK(chunk.bytes != nullptr);
+                const qint64 got = chunk.length = reader->Read(chunk.bytes.get(), room, offset);
+                const bool end = got <= 0 || (got < room && offset + got == size);
+                chunk.kind = got <= 0 ? Kind::Ended : Kind::Chunk; // its buffer goes back with it
+                lock.lock();
+                const bool pushed = Push(gen, std::move(chunk));
+                if (pushed && end && got > 0)
+                    Push(gen, Item{Kind::Ended, file, 0, QString()});
+                more = pushed && !end;
+                offset += got;
+            }
+            lock.unlock();
+            reader.reset(); // closes the file, on this thread
+            lock.lock();
+        }
+        if (gen != generation)
+            replacedAlive = false;
+    }
+    // Starts a reader from `file` on; the one in work, if any, stops at its
+    // next look. Without a thread the files answer as not opened.
+    void Start(size_t file)
+    {
+        try {
+            std::thread([self = shared_from_this(), gen = generation + 1, file] { self->Produce(gen, file); }).detach();
+        } catch (const std::system_error &) {
+            run = generation == 0 ? Run::NoReader : run;
+            return;
+        }
+        replacedAlive = generation++ > 0;
+        reading = file;
+        Drop(file);
+        consumed.notify_all(); // the reader taken over from stops
+    }
 };
 
 namespace {
 
 using State = ReadQueue::State;
+using Item = State::Item;
 using Run = State::Run;
-using Kind = Item::Kind;
-using Lock = std::unique_lock<std::mutex>;
-
-// Waits, the mutex held, for the next file offered from `file` on (room 0)
-// or for room for a buffer of it; false when there is nothing more to do
-// there: another reader took over, the file was dropped, no more files will
-// come, or the run is aborted (but for the one read that tells whether a
-// file measured empty is).
-bool Await(State &s, Lock &lock, int generation, size_t &file, qint64 room, bool firstOfEmpty = false)
-{
-    for (;;) {
-        if (generation != s.generation || (s.run == Run::Aborted && s.gaveUp))
-            return false;
-        if (room == 0) {
-            file = qMax(file, s.dropped);
-            if (file < s.OffersEnd())
-                return true;
-            if (s.closed)
-                return false;
-        } else if (!s.Wanted(generation, file) || (s.run == Run::Aborted && !firstOfEmpty)) {
-            return false;
-        } else if (s.held == 0 || s.held + room <= QueueBytes) {
-            s.held += room;
-            return true;
-        }
-        s.readerWaits = room == 0 ? State::ReaderWait::ForOffers : State::ReaderWait::ForRoom;
-        s.consumed.wait(lock);
-        s.readerWaits = State::ReaderWait::No;
-    }
-}
-
-// Queues the item, and the file's end when `thenEnd`; the mutex is held.
-bool Push(State &s, int generation, Item item, bool thenEnd = false)
-{
-    const size_t file = item.file;
-    s.held += ItemBytes;
-    if (!s.Wanted(generation, file)) {
-        s.Release(item);
-        return false;
-    }
-    SUMCROW_CHECK(s.items.empty() || s.items.back().file <= file);
-    const bool wake = thenEnd || item.kind != Kind::Chunk;
-    s.items.push_back(std::move(item));
-    if (thenEnd) {
-        s.held += ItemBytes;
-        s.items.emplace_back();
-        s.items.back().file = file;
-    }
-    ++s.steps;
-    if (s.jobWaits && (++s.arrived >= s.jobWants || wake))
-        s.produced.notify_one();
-    return true;
-}
-
-// The reader: opens, reads and closes each file offered, from `file` on.
-void Produce(const std::shared_ptr<State> &s, int generation, size_t file)
-{
-    Lock lock(s->mutex);
-    for (; Await(*s, lock, generation, file, 0); ++file) {
-        const auto offer = s->offers.at(file - s->firstOffer);
-        s->reading = file;
-        ++s->steps;
-        lock.unlock();
-        QString path = offer.first;
-        std::unique_ptr<ChunkReader> reader = s->opener(path);
-        qint64 size = reader ? reader->Open() : -1;
-        if (size < 0 && !offer.second.isEmpty()) {
-            reader = s->opener(path = offer.second);
-            size = reader ? reader->Open() : -1;
-        }
-        lock.lock();
-        bool more = Push(*s, generation, size < 0 ? Item{Kind::CannotOpen, file, -1, QString()}
-                                                   : Item{Kind::Opened, file, size, path})
-            && size >= 0;
-        for (qint64 offset = 0; more;) {
-            // A small file in one read; a read that comes short of what it
-            // asked, at the length measured, is the end.
-            const qint64 room = offset == 0 && size < ChunkBytes ? (size + PageBytes) / PageBytes * PageBytes : ChunkBytes;
-            if (!Await(*s, lock, generation, file, room, offset == 0 && size == 0))
-                break;
-            Item chunk{Kind::Chunk, file, 0, QString(), room};
-            for (auto it = s->spare.rbegin(); it != s->spare.rend() && !chunk.bytes; ++it) {
-                if (it->capacity == room) {
-                    chunk.bytes = std::move(it->bytes);
-                    s->spare.erase(std::next(it).base());
-                }
-            }
-            lock.unlock();
-            if (!chunk.bytes)
-                chunk.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(room))));
-            SUMCROW_CHECK(chunk.bytes != nullptr);
-            const qint64 got = chunk.length = reader->Read(chunk.bytes.get(), room, offset);
-            const bool end = got <= 0 || (got < room && offset + got == size);
-            if (got <= 0)
-                chunk = Item{got == 0 ? Kind::Ended : Kind::ReadError, file, 0, QString()};
-            lock.lock();
-            s->held -= got <= 0 ? room : 0;
-            more = Push(*s, generation, std::move(chunk), end && got > 0) && !end;
-            offset += got;
-        }
-        lock.unlock();
-        reader.reset(); // closes the file, on this thread
-        lock.lock();
-    }
-    if (generation != s->generation)
-        s->replacedAlive = false;
-}
-
-} // namespace
-
-// Starts a reader from `file` on, the mutex held; the one in work, if any,
-// stops at its next look. Without a thread the files answer as not opened.
-void State::Start(size_t file)
-{
-    try {
-        std::thread(Produce, shared_from_this(), generation + 1, file).detach();
-    } catch (const std::system_error &) {
-        run = generation == 0 ? Run::NoReader : run;
-        return;
-    }
-    replacedAlive = generation++ > 0;
-    reading = file;
-    Drop(file);
-    consumed.notify_all(); // the reader taken over from stops
-}
-
-namespace {
 
 class QueuedSource final : public ByteSource {
 public:
@@ -226,8 +198,7 @@ public:
     ~QueuedSource() override
     {
         std::lock_guard<std::mutex> lock(s->mutex);
-        if (current.bytes)
-            s->Release(current);
+        ReleaseCurrent();
         s->Drop(file + 1);
     }
     void Abort() override
@@ -239,12 +210,11 @@ public:
     }
     Opening Opened() override
     {
-        if (opening != Opening::Opening)
-            return opening;
         std::lock_guard<std::mutex> lock(s->mutex);
-        if (Item *item = Front()) {
-            SUMCROW_CHECK(item->kind == Kind::Opened || item->kind == Kind::CannotOpen);
-            opening = item->kind == Kind::Opened ? Opening::Open : Opening::CannotOpen;
+        if (opening != Opening::Opening) {
+        } else if (Item *item = Front()) {
+            SUMCROW_CHECK(item->kind == State::Kind::Opened);
+            opening = item->length >= 0 ? Opening::Open : Opening::CannotOpen;
             size = item->length;
             opened = item->path;
             Pop();
@@ -263,18 +233,16 @@ public:
             if (end != NotReady)
                 return end;
             std::lock_guard<std::mutex> lock(s->mutex);
-            if (current.bytes)
-                s->Release(current);
-            handed = 0;
+            ReleaseCurrent();
             Item *item = Front();
             if (!item)
                 return file < s->dropped ? -1 : NotReady;
-            if (item->kind != Kind::Chunk) {
-                SUMCROW_CHECK(item->kind == Kind::Ended || item->kind == Kind::ReadError);
-                end = item->kind == Kind::Ended ? 0 : -1;
+            if (item->kind == State::Kind::Ended) {
+                end = item->length;
                 Pop();
                 return end;
             }
+            SUMCROW_CHECK(item->kind == State::Kind::Chunk);
             current = std::move(*item);
             s->items.pop_front();
         }
@@ -286,7 +254,7 @@ public:
     }
     bool WaitReady(int milliseconds) override
     {
-        Lock lock(s->mutex);
+        State::Lock lock(s->mutex);
         if (Ready())
             return true;
         if (aborted && s->gaveUp)
@@ -319,6 +287,12 @@ private:
     {
         s->Release(s->items.front());
         s->items.pop_front();
+    }
+    void ReleaseCurrent()
+    {
+        if (current.bytes)
+            s->Release(current);
+        handed = 0;
     }
     bool Ready() { return Front() || file < s->dropped || s->run == Run::NoReader; }
 
@@ -376,17 +350,18 @@ std::unique_ptr<ByteSource> ReadQueue::Take(const QString &path, const QString &
     return std::make_unique<QueuedSource>(state, file);
 }
 
+// One file in a queue of its own.
+std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &otherwise)
+{
+    ReadQueue queue;
+    queue.Offer(path, otherwise);
+    return queue.Take(path, otherwise);
+}
+
 std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader)
 {
     auto given = std::make_shared<std::unique_ptr<ChunkReader>>(std::move(reader));
     ReadQueue queue([given](const QString &) { return std::move(*given); });
     queue.Offer(QString());
     return queue.Take(QString());
-}
-
-std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &otherwise)
-{
-    ReadQueue queue;
-    queue.Offer(path, otherwise);
-    return queue.Take(path, otherwise);
 }

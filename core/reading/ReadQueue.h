@@ -1,11 +1,8 @@
 // Reading the files of a run on a thread of its own, so that the job on the
 // window's thread never waits on a file system (a slow disc, a stalled share).
-//
-// One reader thread walks the files offered, in order: opens each, reads it
-// and closes it, and puts what it found into one queue bounded in bytes: the
-// file opened (or not), a chunk of its bytes, its end (or a read error). It
-// runs ahead across files, so that in a run over many small files each job
-// finds its file read. Each job takes its own file's items, waiting in slices.
+// One reader thread opens, reads and closes the files offered, in order, into
+// one queue bounded in bytes, running ahead across files; each job takes its
+// own file's items (opened or not, chunks, end or read error) in slices.
 #pragma once
 
 #include "ByteSource.h"
@@ -17,10 +14,8 @@
 class ChunkReader {
 public:
     virtual ~ChunkReader() = default;
-    // The file's length, or -1 when it cannot be opened.
-    virtual qint64 Open() = 0;
-    // Reads up to maxBytes from byte `offset` on; how many: 0 at the end, -1
-    // on a read error.
+    virtual qint64 Open() = 0; // the file's length, or -1 when it cannot be opened
+    // Reads up to maxBytes from byte `offset` on; how many: 0 at the end, -1 on a read error.
     virtual qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) = 0;
 };
 using ChunkOpener = std::function<std::unique_ptr<ChunkReader>(const QString &path)>;
@@ -35,7 +30,6 @@ public:
     ~ReadQueue();
     ReadQueue(const ReadQueue &) = delete;
     ReadQueue &operator=(const ReadQueue &) = delete;
-
     // A file for a later job; `otherwise` is opened when `path` cannot be.
     void Offer(const QString &path, const QString &otherwise = QString());
     // The source of the next file offered when it is this one; otherwise
@@ -50,5 +44,5 @@ private:
 
 // A source read from the given reader by a reader thread of its own.
 std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader);
-// A file on disk: a regular file or a block device (OpenForReading).
+// A file on disk (DiskFile.cpp): a regular file or a block device.
 std::unique_ptr<ChunkReader> OpenDiskFile(const QString &path);
