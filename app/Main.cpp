@@ -97,12 +97,7 @@ void TForm1::BuildMenus()
     MOption->addSeparator();
     MShowPath = AddItem(MOption, QStringLiteral("結果顯示路徑"), 12);
     MOption->addSeparator();
-    const auto modeText = [](DigestKind kind) { return ChecksumKindOf(kind).modeText.toString(); };
-    MMD5_Check = AddItem(MOption, modeText(DigestKind::Md5), 11);
-    MSFV_Check = AddItem(MOption, modeText(DigestKind::Crc32), 10);
-    MSHA256_Check = AddItem(MOption, modeText(DigestKind::Sha256), 13);
-    MSHA1_Check = AddItem(MOption, modeText(DigestKind::Sha1), 14);
-    MSHA512_Check = AddItem(MOption, modeText(DigestKind::Sha512), 15);
+    BuildModeItems();
     MOption->addSeparator();
     MFonts = AddItem(MOption, QStringLiteral("字型設定..."), 3, QKeySequence(Qt::CTRL | Qt::Key_F));
 
@@ -112,7 +107,7 @@ void TForm1::BuildMenus()
     MStop = MainMenu1->addAction(QStringLiteral("暫停(&S).."));
     MStop->setVisible(false);
 
-    for (QAction *item : {MClearScreen, MShowPath, MMD5_Check, MSFV_Check, MSHA256_Check, MSHA1_Check, MSHA512_Check})
+    for (QAction *item : {MClearScreen, MShowPath})
         item->setCheckable(true);
     MClearScreen->setChecked(false);
     MShowPath->setChecked(true);
@@ -122,9 +117,7 @@ void TForm1::BuildMenus()
     MOption->setObjectName(QStringLiteral("MOption"));
     const std::pair<QAction *, const char *> names[] = {
         {MNew, "MNew"}, {MVerify, "MVerify"}, {MSaveAs, "MSaveAs"}, {Mexit, "Mexit"}, {MClearScreen, "MClearScreen"},
-        {MClearNow, "MClearNow"}, {MShowPath, "MShowPath"}, {MMD5_Check, "MMD5_Check"},
-        {MSFV_Check, "MSFV_Check"}, {MSHA256_Check, "MSHA256_Check"}, {MSHA1_Check, "MSHA1_Check"},
-        {MSHA512_Check, "MSHA512_Check"}, {MFonts, "MFonts"},
+        {MClearNow, "MClearNow"}, {MShowPath, "MShowPath"}, {MFonts, "MFonts"},
         {Mabout, "Mabout"}, {MStop, "MStop"}, {MChooseFolder, "MChooseFolder"},
         {MSaveCheckFile, "MSaveCheckFile"}};
     for (const auto &[action, name] : names)
@@ -139,14 +132,28 @@ void TForm1::BuildMenus()
     connect(MClearScreen, &QAction::triggered, this, &TForm1::MClearScreenClick);
     connect(MClearNow, &QAction::triggered, this, &TForm1::MClearNowClick);
     connect(MShowPath, &QAction::triggered, this, &TForm1::MShowPathClick);
-    connect(MMD5_Check, &QAction::triggered, this, &TForm1::MMD5_CheckClick);
-    connect(MSFV_Check, &QAction::triggered, this, &TForm1::MSFV_CheckClick);
-    connect(MSHA256_Check, &QAction::triggered, this, &TForm1::MSHA256_CheckClick);
-    connect(MSHA1_Check, &QAction::triggered, this, &TForm1::MSHA1_CheckClick);
-    connect(MSHA512_Check, &QAction::triggered, this, &TForm1::MSHA512_CheckClick);
     connect(MFonts, &QAction::triggered, this, &TForm1::MFontsClick);
     connect(Mabout, &QAction::triggered, this, &TForm1::MaboutClick);
     connect(MStop, &QAction::triggered, this, &TForm1::MStopClick);
+}
+
+// One checkable item for each checksum, in the table's order, named after
+// its result lines' tag: MMD5_Check, MSFV_Check, ..., MSHA3_256_Check.
+void TForm1::BuildModeItems()
+{
+    for (const DigestKind kind : DigestKinds()) {
+        const ChecksumKind &row = ChecksumKindOf(kind);
+        QAction *item = AddItem(MOption, row.modeText.toString(), row.modeGlyph);
+        item->setCheckable(true);
+        item->setObjectName(u'M' + row.JobTag().replace(u'-', u'_') + QStringLiteral("_Check"));
+        connect(item, &QAction::triggered, this, [this, item] { SetMode(item); });
+        ModeItems.append(item);
+    }
+    MMD5_Check = ModeAction(DigestKind::Md5);
+    MSFV_Check = ModeAction(DigestKind::Crc32);
+    MSHA256_Check = ModeAction(DigestKind::Sha256);
+    MSHA1_Check = ModeAction(DigestKind::Sha1);
+    MSHA512_Check = ModeAction(DigestKind::Sha512);
 }
 
 void TForm1::BuildPanel()
@@ -358,6 +365,10 @@ int TForm1::NextResultLine() const
 // adding a line at a time costs a layout of the pane for each.
 void TForm1::AppendResult(const QString &line)
 {
+    if (holdLines) {
+        heldLines.append(line);
+        return;
+    }
     pendingLines.append(line);
     pendingPaneLines += PaneLineCount(line);
     if (!running)

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -27,7 +28,8 @@ class QStatusBar;
 class SettingsStore;
 class TFileDrop;
 class VerdictMarks;
-enum class CheckKind;
+enum class CheckKind : int;
+struct CheckEntry;
 struct CheckFileFormat;
 
 class TForm1 : public QMainWindow, public DigestHost {
@@ -64,6 +66,9 @@ public:
     QStatusBar *StatusBar1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *ProgressPercent = nullptr;
+    // The mode items, one for each checksum, in the order of DigestKinds();
+    // the first five are also known by their names.
+    QVector<QAction *> ModeItems;
     QAction *MMD5_Check = nullptr;
     QAction *MSFV_Check = nullptr;
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
@@ -181,15 +186,20 @@ private:
     // Checks the mode item of one kind and unchecks the others.
     void SetMode(QAction *mode);
     QAction *ModeAction(DigestKind kind) const;
+    void BuildModeItems();
     DigestKind CheckedKind() const;
     void PrepareRun();
     QString PrepareChosenRun(SettingsStore &store);
     void StoreLastDir(SettingsStore &store, const QString &folder);
     void CalculateFolders(const QStringList &paths);
-    const CheckFileFormat *LastRunFormat() const;
+    // The checksum of the last run's first digest; nothing when it gave none.
+    std::optional<DigestKind> LastRunKind() const;
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.
     void UpdateCheckFileSaveItem();
     JobOutcome DigestOne(DigestKind kind, const QString &path);
+    // A check file's entry digested with the checksums it may record
+    // (KindsToTry); `computed` is the one whose line was kept.
+    JobOutcome DigestEntry(const CheckEntry &entry, DigestKind &computed);
     // Offers a file that a later job of the run digests to the run's reader.
     void OfferAhead(DigestKind kind, const QString &path, const QString &otherwise = QString());
     // The pane line where the next appended result line will start.
@@ -217,6 +227,9 @@ private:
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;
+    // While set, result lines are kept here instead of going to the pane.
+    bool holdLines = false;
+    QStringList heldLines;
     int pendingPaneLines = 0; // the pane lines pendingLines will take
     QVector<RunEntry> lastRun;
     // While a check file's entry is digested: the path to open instead when

@@ -19,27 +19,29 @@ const QString SaveCheckFileTitle = QStringLiteral("存成檢查檔");
 
 } // namespace
 
-// The checksum the last run computed; null when it gave no digest.
-const CheckFileFormat *TForm1::LastRunFormat() const
+std::optional<DigestKind> TForm1::LastRunKind() const
 {
     for (const RunEntry &entry : lastRun) {
         if (entry.Outcome.HasDigest())
-            return CheckFileFormatOf(entry.Kind);
+            return entry.Kind;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void TForm1::UpdateCheckFileSaveItem()
 {
-    MSaveCheckFile->setEnabled(!running && LastRunFormat() != nullptr);
+    MSaveCheckFile->setEnabled(!running && LastRunKind().has_value());
 }
 
 void TForm1::MSaveCheckFileClick()
 {
     GuardHandler([this] {
-        const CheckFileFormat *format = running ? nullptr : LastRunFormat();
-        if (!format)
+        const std::optional<DigestKind> runKind = running ? std::nullopt : LastRunKind();
+        if (!runKind)
             return;
+        // A checksum without a check file of its own (SHA3-256) is written
+        // in the list, which the dialog then offers and selects.
+        const CheckFileFormat *own = CheckFileFormatOf(*runKind);
         CheckFileDialog.Title = SaveCheckFileTitle;
         CheckFileDialog.InitialDir = ExtractFilePath(lastRun.first().Path);
         if (CheckFileDialog.InitialDir.isEmpty())
@@ -48,9 +50,9 @@ void TForm1::MSaveCheckFileClick()
         // list in the tagged form, each line naming its own.
         bool several = false;
         for (const RunEntry &entry : lastRun)
-            several = several || (entry.Outcome.HasDigest() && entry.Kind != format->kind);
-        CheckFileDialog.Kind = format->kind;
-        CheckFileDialog.OfferList = several;
+            several = several || (entry.Outcome.HasDigest() && entry.Kind != *runKind);
+        CheckFileDialog.Kind = own ? *runKind : DigestKind::Md5;
+        CheckFileDialog.OfferList = several || !own;
         CheckFileDialog.FileName.clear();
         if (!CheckFileDialog.Execute(this))
             return;
@@ -59,20 +61,21 @@ void TForm1::MSaveCheckFileClick()
         // another); otherwise the form goes by the name's extension, or else
         // by the filter chosen.
         const QString path = CheckFileDialog.FileName;
-        const bool list = several && (CheckFileDialog.ListChosen
+        const bool list = CheckFileDialog.OfferList && (CheckFileDialog.ListChosen
                                       || (!CheckFileFormatOfName(path)
                                           && ExtractFileExt(path).compare(ChecksumListFormat().extension,
                                                                           Qt::CaseInsensitive) == 0));
         const CheckFileFormat *chosen = list ? &ChecksumListFormat() : CheckFileFormatOfName(path);
         if (!chosen)
             chosen = CheckFileFormatOf(CheckFileDialog.Kind);
-        if (!list && chosen && chosen->kind != format->kind && !several) {
+        if (!list && chosen && chosen->kind != *runKind && !several) {
             ShowMessageBox(SaveCheckFileTitle,
-                           QStringLiteral("上次執行算出的是 %1，無法存成 %2 檢查檔").arg(format->name, chosen->name),
+                           QStringLiteral("上次執行算出的是 %1，無法存成 %2 檢查檔")
+                               .arg(ChecksumKindOf(*runKind).formName, chosen->name),
                            BoxIcon::Information);
             return;
         }
-        const DigestKind written = chosen ? chosen->kind : format->kind;
+        const DigestKind written = chosen ? chosen->kind : *runKind;
 
         // Each file is named as it was opened on disk: a file found by the
         // bytes of its Big5 name is written by those bytes.

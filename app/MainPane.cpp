@@ -62,12 +62,15 @@ void TForm1::MShowPathClick()
     ToggleOption(ShowPath, MShowPath, QStringLiteral("ResultShowPath"));
 }
 
-// The mode items in the order of DigestKinds(), the menu's order.
+// The mode items are in the order of DigestKinds(), the menu's order. Every
+// kind has its item (BuildModeItems): a kind without one is a program error
+// that must show in every build, not run another kind.
 QAction *TForm1::ModeAction(DigestKind kind) const
 {
-    QAction *const items[] = {MMD5_Check, MSFV_Check, MSHA256_Check, MSHA1_Check, MSHA512_Check};
     const qsizetype at = DigestKinds().indexOf(kind);
-    return at >= 0 && at < qsizetype(std::size(items)) ? items[at] : MMD5_Check;
+    if (at < 0 || at >= ModeItems.size())
+        qFatal("a checksum without its mode item");
+    return ModeItems.at(at);
 }
 
 DigestKind TForm1::CheckedKind() const

@@ -41,8 +41,8 @@ void TForm1::ChooseCheckFileAndVerify()
         return;
     SettingsStore store;
     const QString startFolder = PrepareChosenRun(store);
-    CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*SUMS;*CHECKSUM*|"
-                                            "所有檔案(*.*)|*.*");
+    CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*.b3;*.blake3;*.xxh128;"
+                                                "*SUMS;*CHECKSUM*|所有檔案(*.*)|*.*");
     CheckFileOpenDialog.FilterIndex = 1;
     CheckFileOpenDialog.InitialDir = startFolder;
     CheckFileOpenDialog.Title = QStringLiteral("選取檢查檔");
@@ -69,6 +69,34 @@ void TForm1::VerifyAnyCheckFile(const QString &path)
         }
         QApplication::beep();
     });
+}
+
+// A digest-first line of a list whose name does not say its checksum may
+// record any of the checksums of its digest's length: they are computed in
+// turn until one matches. Only the line of the last one computed goes to
+// the pane and into the run; the others are dropped unseen.
+JobOutcome TForm1::DigestEntry(const CheckEntry &entry, DigestKind &computed)
+{
+    const QVector<DigestKind> kinds = KindsToTry(entry);
+    const auto release = qScopeGuard([this] { holdLines = false; });
+    JobOutcome outcome;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        const bool last = i + 1 == kinds.size();
+        heldLines.clear();
+        holdLines = !last;
+        computed = kinds.at(i);
+        outcome = DigestOne(computed, entryFallback.path);
+        holdLines = false;
+        if (last || AbortFlag || CloseRequested || JudgeOutcome(outcome, entry.Digest) != Verdict::Differs) {
+            for (const QString &line : std::as_const(heldLines))
+                AppendResult(line);
+            heldLines.clear();
+            PaneUpdated();
+            break;
+        }
+        lastRun.removeLast();
+    }
+    return outcome;
 }
 
 void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
@@ -121,8 +149,6 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
             if (!entry.Unrecognized) {
                 paths = pathsOf(entry);
                 OfferAhead(entry.Kind, paths.path, paths.instead);
-                mixed = mixed || (shared && *shared != entry.Kind);
-                shared = entry.Kind;
             }
             upcoming.push_back({std::move(entry), std::move(paths)});
         }
@@ -154,7 +180,10 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
             continue;
         }
         entryFallback = std::move(next.paths);
-        const JobOutcome outcome = DigestOne(next.entry.Kind, entryFallback.path);
+        DigestKind computed = next.entry.Kind;
+        const JobOutcome outcome = DigestEntry(next.entry, computed);
+        mixed = mixed || (shared && *shared != computed);
+        shared = computed;
         judged.append({first, NextResultLine() - first, JudgeOutcome(outcome, next.entry.Digest),
                        next.entry.Digest});
         if (CloseRequested) {

@@ -122,6 +122,15 @@ void Draw(QPainter &p, int index)
     case 15: // SHA-512 mode
         Letters(p, QStringLiteral("512"), QColor(110, 40, 150), 7);
         break;
+    case 17: // BLAKE3 mode
+        Letters(p, QStringLiteral("B3"), QColor(0, 120, 130), 9);
+        break;
+    case 18: // XXH128 mode
+        Letters(p, QStringLiteral("XX"), QColor(170, 90, 0), 8);
+        break;
+    case 19: // SHA3-256 mode
+        Letters(p, QStringLiteral("S3"), QColor(30, 70, 170), 9);
+        break;
     case 16: // verify a check file: a page with a tick
         Page(p);
         p.setPen(QPen(QColor(20, 130, 60), 2));

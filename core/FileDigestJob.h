@@ -19,9 +19,8 @@ void DigestFileSHA256(DigestHost &host, const QString &path);
 
 enum class DigestKind { Md5, Crc32, Sha256, Sha1, Sha512, Blake3, Xxh128, Sha3_256 };
 
-// Every kind: MD5, CRC-32, SHA-256, SHA-1, SHA-512, in the order the settings
-// menu lists their modes, then BLAKE3, XXH128 and SHA3-256, which the menu
-// does not offer.
+// Every kind: MD5, CRC-32, SHA-256, SHA-1, SHA-512, BLAKE3, XXH128 and
+// SHA3-256, in the order the settings menu lists their modes.
 QVector<DigestKind> DigestKinds();
 // The tag that starts a kind's result lines: "MD5", "SFV", "SHA256", "SHA1",
 // "SHA512", "BLAKE3", "XXH128", "SHA3-256".

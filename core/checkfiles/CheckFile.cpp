@@ -66,15 +66,16 @@ static CheckEntry ReadMd5OrDigestFirst(const QString &line)
     return entry;
 }
 
-// .sha256, .sha1 and .sha512: the tagged form of the file's checksum, then
-// the digest-first form with a digest of its length.
-static CheckEntry ReadShaLine(DigestKind kind, const QString &line)
+// The other checksums' files: the tagged form of the file's checksum, then
+// the digest-first form with a digest of its length, which the file's name
+// says is of its checksum.
+static CheckEntry ReadOwnLine(DigestKind kind, const QString &line)
 {
-    for (const LineForm form : {ReadTaggedLine, ReadDigestFirstLine}) {
-        const std::optional<CheckEntry> entry = form(line);
-        if (entry && entry->Kind == kind)
-            return *entry;
-    }
+    if (const std::optional<CheckEntry> tagged = ReadTaggedLine(line); tagged && tagged->Kind == kind)
+        return *tagged;
+    if (const std::optional<CheckEntry> digestFirst = ReadDigestFirstLine(line);
+        digestFirst && DigestHexDigits(digestFirst->Kind) == DigestHexDigits(kind))
+        return *digestFirst;
     CheckEntry unrecognized{QString(), line};
     unrecognized.Unrecognized = true;
     return unrecognized;
@@ -90,17 +91,16 @@ CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
     case CheckKind::Md5:
         entry = ReadMd5OrDigestFirst(line);
         break;
-    case CheckKind::Sha256:
-    case CheckKind::Sha1:
-    case CheckKind::Sha512:
-        entry = ReadShaLine(DigestKindOf(kind), line);
-        break;
     case CheckKind::AnyForm: {
         const QVector<CheckEntry> read = ReadAnyFormLines({line});
         return read.isEmpty() || read.first().Unrecognized ? CheckEntry{QString(), line} : read.first();
     }
+    default:
+        entry = ReadOwnLine(DigestKindOf(kind), line);
+        break;
     }
     entry.Kind = DigestKindOf(kind);
+    entry.KindByLength = false;
     return entry;
 }
 
@@ -154,17 +154,25 @@ bool DigestsMatch(const QString &computed, const QString &expected)
     return true;
 }
 
+CheckKind CheckKindOf(DigestKind kind)
+{
+    return CheckKind(int(kind));
+}
+
 DigestKind DigestKindOf(CheckKind kind)
 {
-    switch (kind) {
-    case CheckKind::Sfv: return DigestKind::Crc32;
-    case CheckKind::Md5: return DigestKind::Md5;
-    case CheckKind::Sha256: return DigestKind::Sha256;
-    case CheckKind::Sha1: return DigestKind::Sha1;
-    case CheckKind::Sha512: return DigestKind::Sha512;
-    case CheckKind::AnyForm: break;
-    }
-    return DigestKind::Md5;
+    return kind == CheckKind::AnyForm ? DigestKind::Md5 : DigestKind(int(kind));
+}
+
+QVector<DigestKind> KindsToTry(const CheckEntry &entry)
+{
+    if (!entry.KindByLength)
+        return {entry.Kind};
+    QVector<DigestKind> kinds = KindsOfLength(entry.Digest.size());
+    const qsizetype own = kinds.indexOf(entry.Kind);
+    if (own < 0)
+        return {entry.Kind};
+    return kinds.mid(own);
 }
 
 Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected)
@@ -216,12 +224,5 @@ std::optional<CheckKind> CheckFileKind(const QStringList &selection)
     const std::optional<DigestKind> kind = KindOfExtension(ExtractFileExt(selection.first()));
     if (!kind)
         return std::nullopt;
-    switch (*kind) {
-    case DigestKind::Md5: return CheckKind::Md5;
-    case DigestKind::Crc32: return CheckKind::Sfv;
-    case DigestKind::Sha256: return CheckKind::Sha256;
-    case DigestKind::Sha1: return CheckKind::Sha1;
-    case DigestKind::Sha512: return CheckKind::Sha512;
-    }
-    return std::nullopt;
+    return CheckKindOf(*kind);
 }

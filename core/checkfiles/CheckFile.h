@@ -1,6 +1,7 @@
-// The .sfv, .md5, .sha256, .sha1 and .sha512 check files, and check files of
-// any name: which selection is one, how an entry line splits into a name and
-// a digest, where the named file lies, and how an entry is judged.
+// Check files known by their extension (.sfv, .md5, .sha256, .sha1, .sha512,
+// .b3, .xxh128: each checksum's own), and check files of any name: which
+// selection is one, how an entry line splits into a name and a digest, where
+// the named file lies, and how an entry is judged.
 #pragma once
 
 #include "CheckLineForms.h"
@@ -12,9 +13,20 @@
 #include <optional>
 
 // A check file known by its extension, or one of any name (AnyForm), whose
-// lines may each be in another form and record another checksum.
-enum class CheckKind { Sfv, Md5, Sha256, Sha1, Sha512, AnyForm };
+// lines may each be in another form and record another checksum. The check
+// file of a checksum is CheckKindOf its DigestKind: every checksum with an
+// extension in the table of checksum kinds has one, named here or not.
+enum class CheckKind : int {
+    Md5 = int(DigestKind::Md5),
+    Sfv = int(DigestKind::Crc32),
+    Sha256 = int(DigestKind::Sha256),
+    Sha1 = int(DigestKind::Sha1),
+    Sha512 = int(DigestKind::Sha512),
+    AnyForm = -1,
+};
 
+// The check file known by the extension of a checksum.
+CheckKind CheckKindOf(DigestKind kind);
 // The checksum that a kind of check file records; MD5 for AnyForm, whose
 // entries each say their own.
 DigestKind DigestKindOf(CheckKind kind);
@@ -35,19 +47,24 @@ QStringList RemoveCommentAndBlankLines(const QStringList &lines);
 // (names with spaces), and a .md5 line in md5sum's form, plain or escaped,
 // is read in that form (CheckLineForms.h). A line in neither keeps the first
 // reading, and fails.
-// .sha256, .sha1, .sha512: the tagged form the job writes, "SHA256 (" NAME
-// ") = " DIGEST, with NAME up to the last ") = ", or the digest-first form
-// with a digest of the file's checksum, each plain or escaped. A line in
-// neither has an empty NAME and the whole line as its DIGEST.
+// .sha256, .sha1, .sha512, .b3, .xxh128 (every other checksum's file): the
+// tagged form the job writes, "SHA256 (" NAME ") = " DIGEST, with NAME up to
+// the last ") = ", or the digest-first form with a digest of the file's
+// checksum's length, each plain or escaped. A line in neither has an empty
+// NAME and the whole line as its DIGEST.
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
 
 // The lines of a check file, one at a time. .sfv and .md5: every line but
-// the comment and blank ones is an entry, split by ParseCheckLine. .sha256,
-// .sha1 and .sha512: the same, but a line in neither of their forms is an
-// Unrecognized entry. AnyForm: AnyFormLineReader.
+// the comment and blank ones is an entry, split by ParseCheckLine. The other
+// checksums' files: the same, but a line in neither of their forms is an
+// Unrecognized entry. AnyForm: AnyFormLineReader, told the checksum the
+// list's name says (KindOfListName).
 class CheckLineReader {
 public:
-    explicit CheckLineReader(CheckKind kind) : kind(kind) {}
+    explicit CheckLineReader(CheckKind kind, std::optional<DigestKind> named = std::nullopt)
+        : kind(kind), anyForm(named)
+    {
+    }
     // The entry of the line numbered `number` (from 1); nothing when the
     // line is passed over.
     std::optional<CheckEntry> Take(const QString &line, int number);
@@ -59,6 +76,11 @@ private:
 
 // The entries of a check file's lines, by CheckLineReader.
 QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines);
+
+// The checksums to digest an entry's file with, in turn, until one matches:
+// the entry's own, and when it was told by the digest's length alone, the
+// others of that length after it, in the table's order.
+QVector<DigestKind> KindsToTry(const CheckEntry &entry);
 
 // The checksum that all the entries share, Unrecognized lines aside; nothing
 // when they are of several, or there are none.
@@ -95,6 +117,6 @@ QString EntryPath(const QString &checkFilePath, const CheckEntry &entry);
 QString Big5EntryPath(const QString &checkFilePath, const QString &name);
 
 // The kind of check file that a selection is: exactly one path whose
-// extension is ".sfv", ".md5", ".sha256", ".sha1" or ".sha512" in any letter
-// case.
+// extension is a checksum's own (".sfv", ".md5", ".sha256", ".sha1",
+// ".sha512", ".b3", ".xxh128") in any letter case.
 std::optional<CheckKind> CheckFileKind(const QStringList &selection);

@@ -1,6 +1,7 @@
 #include "CheckFileReader.h"
 
 #include "CheckFileText.h"
+#include "ChecksumKinds.h"
 #include "CheckLineForms.h"
 #include "FileNameBytes.h"
 
@@ -38,7 +39,10 @@ bool IsEntryLine(const CheckEntry &entry)
 
 class LineSplitter {
 public:
-    LineSplitter(CheckFileReader::Shared &shared, CheckKind kind) : shared(shared), lines(kind) {}
+    LineSplitter(CheckFileReader::Shared &shared, CheckKind kind, std::optional<DigestKind> named)
+        : shared(shared), lines(kind, named)
+    {
+    }
 
     // Takes the next bytes of the file; false when the reader is to stop.
     bool Feed(const char *data, qint64 size)
@@ -204,7 +208,7 @@ void Read(const std::shared_ptr<CheckFileReader::Shared> &shared, const QString 
         finish(CheckFileReader::Failure::CannotOpen, error);
         return;
     }
-    LineSplitter splitter(*shared, kind);
+    LineSplitter splitter(*shared, kind, kind == CheckKind::AnyForm ? KindOfListName(path) : std::nullopt);
     std::unique_ptr<char[]> piece(new char[CheckFileReader::PieceBytes]);
     qint64 offset = 0;
     for (;;) {

@@ -10,8 +10,11 @@ const QVector<CheckFileFormat> &CheckFileFormats()
 {
     static const QVector<CheckFileFormat> formats = [] {
         QVector<CheckFileFormat> rows;
-        for (const ChecksumKind &kind : ChecksumKinds())
-            rows.append({kind.kind, kind.extension, kind.formName, kind.lines});
+        // A checksum without a check file of its own is written in the list.
+        for (const ChecksumKind &kind : ChecksumKinds()) {
+            if (!kind.extension.isEmpty())
+                rows.append({kind.kind, kind.extension, kind.formName, kind.lines});
+        }
         return rows;
     }();
     return formats;

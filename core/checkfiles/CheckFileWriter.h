@@ -20,7 +20,8 @@ struct CheckFileFormat {
     CheckLineForm lines;
 };
 
-// The formats of one checksum, in the order the save dialog lists them.
+// The formats of one checksum, in the order the save dialog lists them; a
+// checksum without an extension of its own (SHA3-256) has none.
 const QVector<CheckFileFormat> &CheckFileFormats();
 // The list of several checksums, in the tagged form: "檢查碼清單", *.txt.
 // Its kind is not used.

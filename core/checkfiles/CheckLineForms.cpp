@@ -107,6 +107,7 @@ std::optional<CheckEntry> ReadDigestFirstLine(const QString &text)
         return std::nullopt;
     CheckEntry entry;
     entry.Kind = *kind;
+    entry.KindByLength = true;
     entry.Digest = line.left(digits).toString();
     return WithName(entry, line.mid(digits + 2), escaped);
 }
@@ -167,8 +168,13 @@ std::optional<CheckEntry> AnyFormLineReader::Take(const QString &line)
     if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
         return std::nullopt;
     for (const LineForm form : AnyForms) {
-        if (std::optional<CheckEntry> entry = form(text))
+        if (std::optional<CheckEntry> entry = form(text)) {
+            if (entry->KindByLength && named && DigestHexDigits(*named) == DigestHexDigits(entry->Kind)) {
+                entry->Kind = *named;
+                entry->KindByLength = false;
+            }
             return entry;
+        }
     }
     CheckEntry unrecognized;
     unrecognized.Digest = line;

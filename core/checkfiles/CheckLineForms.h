@@ -2,12 +2,14 @@
 // them, one reader each. A reader gives the entry the line holds, or nothing
 // when the line is not in its form:
 //
-//   tagged        ALGO (NAME) = DIGEST     ALGO one of MD5, SHA1, SHA256, SHA512
-//                                          or SFV and CRC32 (CRC-32), in any
-//                                          letter case
+//   tagged        ALGO (NAME) = DIGEST     ALGO one of MD5, SHA1, SHA256, SHA512,
+//                                          BLAKE3, XXH128, SHA3-256 or SFV and
+//                                          CRC32 (CRC-32), in any letter case
 //   digest first  DIGEST  NAME             md5sum's form: the digest, a space,
 //                 DIGEST *NAME             then a space or '*', NAME to the end;
-//                                          the checksum by the digest's length
+//                                          the checksum by the digest's length,
+//                                          the first of that length in the
+//                                          table of checksum kinds
 //   SFV           NAME CRC                 NAME up to the last space, CRC 8
 //                                          hexadecimal digits
 //
@@ -39,6 +41,10 @@ struct CheckEntry {
     bool Unrecognized = false;
     // Whether the line was read as Big5 rather than UTF-8.
     bool Big5 = false;
+    // Whether Kind was told by the digest's length alone (a digest-first
+    // line whose list's name says nothing), so that the other checksums of
+    // that length may be what it records (KindsToTry).
+    bool KindByLength = false;
 };
 
 using LineForm = std::optional<CheckEntry> (*)(const QString &line);
@@ -55,15 +61,19 @@ bool IsHexOfLength(const QString &text, qsizetype digits);
 // lines, comments ('#', ';'), and the armour of a PGP-signed list (its
 // "-----BEGIN ..." lines, the "Hash:" headers and the signature block); the
 // "- " that such a list puts before a signed line starting with '-' is
-// taken off. Every other line is an Unrecognized entry.
+// taken off. Every other line is an Unrecognized entry. A digest-first line
+// whose length is that of the checksum the list's name says (`named`,
+// KindOfListName) records that checksum.
 class AnyFormLineReader {
 public:
+    explicit AnyFormLineReader(std::optional<DigestKind> named = std::nullopt) : named(named) {}
     // The entry the line holds; nothing when the line is passed over.
     std::optional<CheckEntry> Take(const QString &line);
 
 private:
     enum class Part { Text, Headers, Signature } part = Part::Text;
     bool signedText = false;
+    std::optional<DigestKind> named;
 };
 
 // The entries of a check file of any name: AnyFormLineReader over every

@@ -1,17 +1,33 @@
 #include "ChecksumKinds.h"
 
+#include "PathParts.h"
+
 #include <algorithm>
 
 const QVector<ChecksumKind> &ChecksumKinds()
 {
     // CRC-32's result lines say "SFV", after its check file; other tools tag
-    // it "CRC32", which is what a list of several checksums writes.
+    // it "CRC32", which is what a list of several checksums writes. BLAKE3
+    // and XXH128 lists are b3sum's and xxhsum -H2's; SHA3-256 has no list of
+    // its own in common use and is written in the list of several, tagged.
+    // The order is the menu's, and which of the checksums sharing a digest
+    // length a line of that length is taken for first.
     static const QVector<ChecksumKind> kinds = {
-        {DigestKind::Md5, u"MD5", u"", true, u".md5", u"MD5", CheckLineForm::DigestFirst, u"MD5檢查"},
-        {DigestKind::Crc32, u"CRC32", u"SFV", true, u".sfv", u"SFV", CheckLineForm::Sfv, u"SFV檢查"},
-        {DigestKind::Sha256, u"SHA256", u"", true, u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"SHA256檢查"},
-        {DigestKind::Sha1, u"SHA1", u"", true, u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"SHA1檢查"},
-        {DigestKind::Sha512, u"SHA512", u"", true, u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"SHA512檢查"},
+        {DigestKind::Md5, u"MD5", u"", true, u".md5", u"MD5", CheckLineForm::DigestFirst, u"MD5檢查", 11, u"",
+         u"MD5SUMS"},
+        {DigestKind::Crc32, u"CRC32", u"SFV", true, u".sfv", u"SFV", CheckLineForm::Sfv, u"SFV檢查", 10, u"", u""},
+        {DigestKind::Sha256, u"SHA256", u"", true, u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"SHA256檢查",
+         13, u"", u"SHA256SUMS"},
+        {DigestKind::Sha1, u"SHA1", u"", true, u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"SHA1檢查", 14, u"",
+         u"SHA1SUMS"},
+        {DigestKind::Sha512, u"SHA512", u"", true, u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"SHA512檢查",
+         15, u"", u"SHA512SUMS"},
+        {DigestKind::Blake3, u"BLAKE3", u"", true, u".b3", u"BLAKE3", CheckLineForm::DigestFirst, u"BLAKE3檢查", 17,
+         u".blake3", u"B3SUMS"},
+        {DigestKind::Xxh128, u"XXH128", u"", true, u".xxh128", u"XXH128", CheckLineForm::DigestFirst, u"XXH128檢查",
+         18, u"", u"XXH128SUMS"},
+        {DigestKind::Sha3_256, u"SHA3-256", u"", true, u"", u"SHA3-256", CheckLineForm::Tagged, u"SHA3-256檢查", 19,
+         u"", u""},
     };
     return kinds;
 }
@@ -46,11 +62,37 @@ std::optional<DigestKind> KindOfLength(qsizetype digits)
     return std::nullopt;
 }
 
+// A row without a check file of its own has no extension: a name without
+// one is no check file.
 std::optional<DigestKind> KindOfExtension(QStringView extension)
 {
     for (const ChecksumKind &row : ChecksumKinds()) {
-        if (extension.compare(row.extension, Qt::CaseInsensitive) == 0)
+        if (!row.extension.isEmpty() && extension.compare(row.extension, Qt::CaseInsensitive) == 0)
             return row.kind;
     }
     return std::nullopt;
+}
+
+std::optional<DigestKind> KindOfListName(const QString &path)
+{
+    if (const std::optional<DigestKind> kind = KindOfExtension(ExtractFileExt(path)))
+        return kind;
+    const QString ext = ExtractFileExt(path);
+    const QString name = ExtractFileName(path);
+    for (const ChecksumKind &row : ChecksumKinds()) {
+        if ((!row.otherExtension.isEmpty() && ext.compare(row.otherExtension, Qt::CaseInsensitive) == 0)
+            || (!row.listName.isEmpty() && name.compare(row.listName, Qt::CaseInsensitive) == 0))
+            return row.kind;
+    }
+    return std::nullopt;
+}
+
+QVector<DigestKind> KindsOfLength(qsizetype digits)
+{
+    QVector<DigestKind> kinds;
+    for (const ChecksumKind &row : ChecksumKinds()) {
+        if (row.HexDigits() == digits && row.kind != DigestKind::Crc32)
+            kinds.append(row.kind);
+    }
+    return kinds;
 }

@@ -1,7 +1,7 @@
 // The checksums as check files know them, one row each: what a tagged line
 // calls it, how long its digest is, the letter case its result lines write,
-// the extension of its own check file and the form of that file's lines, and
-// the text of its mode in the settings menu. The job that computes it is the
+// the extension of its own check file and the form of that file's lines, the
+// other names of lists that record it, and its mode in the settings menu. The job that computes it is the
 // row of the same DigestKind in the job's table (FileDigestJob.cpp), which
 // gives the tag of its result lines and the length of its digest; the rows
 // here read those from it. A new checksum is a row there, with its engine,
@@ -28,10 +28,14 @@ struct ChecksumKind {
     QStringView listTag;   // its name in the tagged lines a list of several checksums writes
     QStringView otherTag;  // another name tagged lines may give it; empty when none
     bool upperCase;        // its result lines' digits; lines of other tools come in either
-    QStringView extension; // its own check file's, with the dot, lower case
+    QStringView extension; // its own check file's, with the dot, lower case; empty when
+                           // it has none and is written in the list of several
     QStringView formName;  // that check file as the save dialog and messages name it
     CheckLineForm lines;   // the form that check file is written in
     QStringView modeText;  // its mode in the settings menu
+    int modeGlyph;         // the picture of its mode (MenuGlyph)
+    QStringView otherExtension; // another extension of lists of it, read but not written
+    QStringView listName;  // the whole name of a list of it ("MD5SUMS"), letter case aside
 
     // The tag of its result lines ("MD5", "SFV") and its digest's length, from its job.
     QString JobTag() const { return DigestTag(kind); }
@@ -49,3 +53,9 @@ std::optional<DigestKind> KindOfTag(QStringView tag);
 std::optional<DigestKind> KindOfLength(qsizetype digits);
 // The checksum whose check file has that extension (with its dot), letter case aside.
 std::optional<DigestKind> KindOfExtension(QStringView extension);
+// The checksum a list's file name says it records: its extension or its other
+// extension, or the whole name ("SHA256SUMS", "B3SUMS"), letter case aside.
+std::optional<DigestKind> KindOfListName(const QString &path);
+// The checksums whose digests are that long, the CRC-32 of SFV lists aside,
+// in the table's order: those a digest-first line of that length may record.
+QVector<DigestKind> KindsOfLength(qsizetype digits);

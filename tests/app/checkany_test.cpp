@@ -3,6 +3,7 @@
 // box, the menu item and its dialog; and lone .sha1 and .sha512 files.
 #include "AppFixture.h"
 #include "Crc32.h"
+#include "KindHex.h"
 #include "VerdictMarks.h"
 
 #include <QAction>
@@ -71,6 +72,43 @@ private slots:
         QTest::newRow("a .md5 named alone is read in every form")
             << "list.md5" << QByteArray("SHA1 (sub/b b.bin) = " + sha1B + "\n") << QStringList{u"SHA1"_qs}
             << u"M"_qs << Match << u"MSHA1_Check"_qs;
+        // Digest-first lines of a length several checksums share: the list's
+        // name decides, or else the first of that length whose digest
+        // matches, the line naming the one computed last.
+        const auto line = [](DigestKind kind, const char *content, const char *name) {
+            return KindHex(kind, content).toLower().toLatin1() + "  " + name + "\n";
+        };
+        QTest::newRow("32 digits: MD5 and XXH128 in one list")
+            << "sums.txt" << QByteArray(line(DigestKind::Md5, "alpha", "a.bin") + line(DigestKind::Xxh128, "bravo", "sub/b b.bin"))
+            << QStringList{u"MD5"_qs, u"XXH128"_qs} << u"MM"_qs << Match << u"MSFV_Check"_qs;
+        QTest::newRow("64 digits: SHA-256, BLAKE3 and SHA3-256 in one list")
+            << "sums.txt"
+            << QByteArray(line(DigestKind::Sha3_256, "alpha", "a.bin") + line(DigestKind::Blake3, "bravo", "sub/b b.bin")
+                          + line(DigestKind::Sha256, "alpha", "a.bin"))
+            << QStringList{u"SHA3-256"_qs, u"BLAKE3"_qs, u"SHA256"_qs} << u"MMM"_qs << Match << u"MSFV_Check"_qs;
+        QTest::newRow("64 digits: a wrong digest differs after every kind of that length")
+            << "sums.txt" << QByteArray(line(DigestKind::Blake3, "other", "a.bin"))
+            << QStringList{u"SHA3-256"_qs} << u"D"_qs << QString() << u"MSHA3_256_Check"_qs;
+        QTest::newRow("32 digits: a wrong digest differs after MD5 and XXH128")
+            << "sums.txt" << QByteArray(line(DigestKind::Md5, "alpha", "a.bin") + line(DigestKind::Md5, "other", "a.bin"))
+            << QStringList{u"MD5"_qs, u"XXH128"_qs} << u"MD"_qs << QString() << u"MSFV_Check"_qs;
+        QTest::newRow("B3SUMS: 64 digits are BLAKE3 alone")
+            << "B3SUMS" << QByteArray(line(DigestKind::Blake3, "alpha", "a.bin") + line(DigestKind::Sha256, "bravo", "sub/b b.bin"))
+            << QStringList{u"BLAKE3"_qs, u"BLAKE3"_qs} << u"MD"_qs << QString() << u"MBLAKE3_Check"_qs;
+        QTest::newRow(".blake3 names BLAKE3") << "list.blake3" << QByteArray(line(DigestKind::Blake3, "alpha", "a.bin"))
+                                              << QStringList{u"BLAKE3"_qs} << u"M"_qs << Match << u"MBLAKE3_Check"_qs;
+        QTest::newRow("XXH128SUMS: 32 digits are XXH128 alone")
+            << "XXH128SUMS" << QByteArray(line(DigestKind::Md5, "alpha", "a.bin") + line(DigestKind::Xxh128, "alpha", "a.bin"))
+            << QStringList{u"XXH128"_qs, u"XXH128"_qs} << u"DM"_qs << QString() << u"MXXH128_Check"_qs;
+        QTest::newRow("SHA256SUMS keeps SHA-256 alone")
+            << "SHA256SUMS" << QByteArray(line(DigestKind::Blake3, "alpha", "a.bin"))
+            << QStringList{u"SHA256"_qs} << u"D"_qs << QString() << u"MSHA256_Check"_qs;
+        QTest::newRow("xxhsum --tag and SHA3-256 tagged lines")
+            << "tagged.txt"
+            << QByteArray("XXH128 (a.bin) = " + KindHex(DigestKind::Xxh128, "alpha").toLower().toLatin1()
+                          + "\nSHA3-256 (sub/b b.bin) = " + KindHex(DigestKind::Sha3_256, "bravo").toLower().toLatin1()
+                          + "\n")
+            << QStringList{u"XXH128"_qs, u"SHA3-256"_qs} << u"MM"_qs << Match << u"MSFV_Check"_qs;
         QTest::newRow("no entry in any form")
             << "README" << QByteArray("# Hash: SHA256\n\n; Nothing to see here.\n") << QStringList() << QString()
             << NoEntries << u"MSFV_Check"_qs;
@@ -106,8 +144,7 @@ private slots:
         QCOMPARE(fx.boxes.size(), box.isEmpty() ? 0 : 1);
         if (!box.isEmpty())
             QCOMPARE(fx.boxes.first().text, box);
-        for (QAction *item : {form->MMD5_Check, form->MSFV_Check, form->MSHA256_Check, form->MSHA1_Check,
-                              form->MSHA512_Check})
+        for (QAction *item : form->ModeItems)
             QCOMPARE(item->isChecked(), item->objectName() == mode);
         QCOMPARE(form->LastRun().size(), tags.size());
         QVERIFY(!form->Running());
@@ -141,7 +178,7 @@ private slots:
         form->MVerify->trigger();
         QCOMPARE(seen.Title, QStringLiteral("選取檢查檔"));
         QCOMPARE(QtFilterText(seen.Filter),
-                 QStringLiteral("檢查檔 (*.md5 *.sfv *.sha1 *.sha256 *.sha512 *SUMS *CHECKSUM*);;所有檔案(*.*) (*)"));
+                 QStringLiteral("檢查檔 (*.md5 *.sfv *.sha1 *.sha256 *.sha512 *.b3 *.blake3 *.xxh128 *SUMS *CHECKSUM*);;所有檔案(*.*) (*)"));
         QCOMPARE(seen.FilterIndex, 1);
         QVERIFY(!seen.MultipleFiles);
         QCOMPARE(AppFixture::Lines(*form), QStringList(u"MD5 (%1) = %2"_qs.arg(fx.dir.filePath(u"a.bin"_qs),
@@ -190,6 +227,17 @@ private slots:
         QTest::newRow(".sha512, a SHA-256 line is no entry")
             << "list.sha512" << QByteArray("SHA256 (a.bin) = " + Lower(Hex("alpha", QCryptographicHash::Sha256)) + "\n")
             << u"MSHA512_Check"_qs << false;
+        // .b3 and .xxh128 named alone are verified as .sha256 is.
+        QTest::newRow(".b3, b3sum form") << "list.b3" << QByteArray(Lower(KindHex(DigestKind::Blake3, "alpha")) + "  a.bin\n")
+                                         << u"MBLAKE3_Check"_qs << true;
+        QTest::newRow(".b3, a SHA-256 digest differs")
+            << "list.b3" << QByteArray(Lower(Hex("alpha", QCryptographicHash::Sha256)) + "  a.bin\n")
+            << u"MBLAKE3_Check"_qs << false;
+        QTest::newRow(".XXH128, xxhsum --tag form")
+            << "list.XXH128" << QByteArray("XXH128 (a.bin) = " + Lower(KindHex(DigestKind::Xxh128, "alpha")) + "\n")
+            << u"MXXH128_Check"_qs << true;
+        QTest::newRow(".xxh128, an MD5 digest differs")
+            << "list.xxh128" << QByteArray(Lower(Md5Hex("alpha")) + "  a.bin\n") << u"MXXH128_Check"_qs << false;
     }
 
     void loneSha1AndSha512Files()
@@ -204,8 +252,7 @@ private slots:
         AppFixture::Drop(*form, {fx.Write(name, content)});
         QCOMPARE(AppFixture::Lines(*form).size(), 1);
         QCOMPARE(fx.boxes.size(), matched ? 1 : 0);
-        for (QAction *item : {form->MMD5_Check, form->MSFV_Check, form->MSHA256_Check, form->MSHA1_Check,
-                              form->MSHA512_Check})
+        for (QAction *item : form->ModeItems)
             QCOMPARE(item->isChecked(), item->objectName() == mode);
     }
 };

@@ -1,6 +1,7 @@
 // Commands on the result pane: the bytes of a saved file, a save that cannot
 // be made, clearing, and the marks of the three modes.
 #include "AppFixture.h"
+#include "KindHex.h"
 #include "ResultText.h"
 #include "SaveFile.h"
 
@@ -193,14 +194,17 @@ private slots:
 
     // MD5 at start-up; each mode item marks itself and unmarks the others;
     // the mode is never stored. The modes stand in the menu in the order
-    // MD5, SFV, SHA256, SHA1, SHA512.
-    void fiveModesCarryOneMark()
+    // MD5, SFV, SHA256, SHA1, SHA512, BLAKE3, XXH128, SHA3-256.
+    void everyModeCarriesOneMark()
     {
         AppFixture fx;
         auto form = AppFixture::NewForm();
         const QList<QAction *> modes{form->MMD5_Check, form->MSFV_Check, form->MSHA256_Check, form->MSHA1_Check,
-                                     form->MSHA512_Check};
-        const QStringList captions{u"MD5檢查"_qs, u"SFV檢查"_qs, u"SHA256檢查"_qs, u"SHA1檢查"_qs, u"SHA512檢查"_qs};
+                                     form->MSHA512_Check, form->ModeItems.value(5), form->ModeItems.value(6),
+                                     form->ModeItems.value(7)};
+        QCOMPARE(form->ModeItems.size(), modes.size());
+        const QStringList captions{u"MD5檢查"_qs, u"SFV檢查"_qs, u"SHA256檢查"_qs, u"SHA1檢查"_qs, u"SHA512檢查"_qs,
+                                   u"BLAKE3檢查"_qs, u"XXH128檢查"_qs, u"SHA3-256檢查"_qs};
         const QList<QAction *> items = form->MOption->actions();
         for (int i = 0; i < modes.size(); ++i) {
             QCOMPARE(modes.at(i)->text(), captions.at(i));
@@ -211,7 +215,8 @@ private slots:
             QSettings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow")).allKeys();
 
         for (QAction *chosen : {form->MMD5_Check, form->MSHA256_Check, form->MSHA1_Check, form->MSHA1_Check,
-                                form->MSFV_Check, form->MSHA512_Check, form->MMD5_Check}) {
+                                form->MSFV_Check, modes.at(7), modes.at(5), form->MSHA512_Check, modes.at(6),
+                                form->MMD5_Check}) {
             chosen->trigger();
             for (QAction *mode : modes)
                 QCOMPARE(mode->isChecked(), mode == chosen);
@@ -219,11 +224,28 @@ private slots:
         QCOMPARE(QSettings(QStringLiteral("Marrowfieldlabs"), QStringLiteral("Sumcrow")).allKeys(),
                  storedAtStart);
 
-        form->MSHA512_Check->trigger();
+        form->ModeItems.value(5)->trigger();
         auto next = AppFixture::NewForm();
-        for (QAction *mode : {next->MMD5_Check, next->MSFV_Check, next->MSHA256_Check, next->MSHA1_Check,
-                              next->MSHA512_Check})
+        for (QAction *mode : next->ModeItems)
             QCOMPARE(mode->isChecked(), mode == next->MMD5_Check);
+    }
+
+    // A run in the BLAKE3, XXH128 and SHA3-256 modes: their lines, in upper
+    // case as the SHA lines are.
+    void blake3Xxh128AndSha3Lines()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("a.bin"), "alpha");
+        auto form = AppFixture::NewForm();
+        QStringList expected;
+        for (int i : {5, 6, 7}) {
+            form->ModeItems.value(i)->trigger();
+            AppFixture::Drop(*form, {a});
+            const DigestKind kind = DigestKinds().at(i);
+            expected << u"%1 (%2) = %3"_qs.arg(DigestTag(kind), a, KindHex(kind, "alpha"));
+        }
+        QCOMPARE(expected.first().left(8), u"BLAKE3 ("_qs);
+        QCOMPARE(AppFixture::Lines(*form).mid(AppFixture::Lines(*form).size() - 3), expected);
     }
 
     // A run in the SHA-1 and SHA-512 modes: their lines, 40 and 128 digits.

@@ -48,12 +48,12 @@ remarks=$(desktop-file-validate "$check_entry" 2>&1) || fail "desktop-file-valid
 check_field() { sed -n "s/^$1=//p" "$check_entry" | head -n 1; }
 [ "$(check_field Exec)" = 'sumcrow --check %f' ] || fail "$check_entry: Exec is '$(check_field Exec)'"
 [ "$(check_field NoDisplay)" = true ] || fail "$check_entry is shown in the menus"
-[ "$(check_field MimeType)" = 'text/x-sha1-checksums;text/x-sha512-checksums;text/x-checksum-list;' ] \
+[ "$(check_field MimeType)" = 'text/x-sha1-checksums;text/x-sha512-checksums;text/x-blake3-checksums;text/x-xxh128-checksums;text/x-checksum-list;' ] \
   || fail "$check_entry: MimeType is '$(check_field MimeType)'"
 mime=$prefix/share/mime/packages/sumcrow.xml
 [ -f "$mime" ] || fail "no check-file types $mime"
 for type in text/x-md5-checksums text/x-sfv text/x-sha256-checksums text/x-sha1-checksums \
-            text/x-sha512-checksums text/x-checksum-list; do
+            text/x-sha512-checksums text/x-blake3-checksums text/x-xxh128-checksums text/x-checksum-list; do
   grep -q "<mime-type type=\"$type\">" "$mime" || fail "$mime defines no $type"
 done
 
