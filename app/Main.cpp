@@ -321,7 +321,7 @@ std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
     }
     // The run's reader has the file when it was offered; after an abort it
     // only opens the files left, for their lines.
-    if (readQueue)
+    if (readQueue && !digestingAgain)
         if (std::unique_ptr<ByteSource> source = readQueue->Take(path, instead))
             return source;
     return OpenFileSource(path, instead);

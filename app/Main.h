@@ -230,6 +230,10 @@ private:
     // While set, result lines are kept here instead of going to the pane.
     bool holdLines = false;
     QStringList heldLines;
+    // While an entry is digested again with another checksum of its length:
+    // the run's reader has moved on to the next entries, so the file is
+    // opened apart, and what was read ahead for them stays.
+    bool digestingAgain = false;
     int pendingPaneLines = 0; // the pane lines pendingLines will take
     QVector<RunEntry> lastRun;
     // While a check file's entry is digested: the path to open instead when

@@ -78,13 +78,14 @@ void TForm1::VerifyAnyCheckFile(const QString &path)
 JobOutcome TForm1::DigestEntry(const CheckEntry &entry, DigestKind &computed)
 {
     const QVector<DigestKind> kinds = KindsToTry(entry);
-    const auto release = qScopeGuard([this] { holdLines = false; });
+    const auto release = qScopeGuard([this] { holdLines = false; digestingAgain = false; });
     JobOutcome outcome;
     for (qsizetype i = 0; i < kinds.size(); ++i) {
         const bool last = i + 1 == kinds.size();
         heldLines.clear();
         holdLines = !last;
         computed = kinds.at(i);
+        digestingAgain = i > 0;
         outcome = DigestOne(computed, entryFallback.path);
         holdLines = false;
         if (last || AbortFlag || CloseRequested || JudgeOutcome(outcome, entry.Digest) != Verdict::Differs) {
