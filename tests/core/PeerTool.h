@@ -2,6 +2,7 @@
 // openssl dgst. Tests compare it with ours where the tool is installed.
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -26,4 +27,20 @@ inline std::optional<std::string> PeerDigest(const QString &program, QStringList
         return std::string("failed");
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     return out.section(u' ', 0, 0).trimmed().toUpper().toStdString();
+}
+
+// Writes `size` bytes from `random` to a file of the folder and returns them,
+// for comparing a digest of ours with the tool's over that file. Empty
+// `path` when the file could not be written.
+template <class Random>
+std::string WriteRandomFile(const QString &folder, size_t size, Random &random, QString &path)
+{
+    std::string bytes(size, '\0');
+    for (char &c : bytes)
+        c = static_cast<char>(random());
+    path = folder + QStringLiteral("/f%1.bin").arg(size);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(size)) != static_cast<qint64>(size))
+        path.clear();
+    return bytes;
 }

@@ -124,14 +124,9 @@ TEST(Blake3Digest, AgreesWithB3sumOnFiles)
     ASSERT_TRUE(dir.isValid());
     std::mt19937_64 random(3);
     for (const size_t size : {size_t(0), size_t(1), size_t(1025), size_t(65536), (size_t(3) << 20) + 13}) {
-        std::string bytes(size, '\0');
-        for (char &c : bytes)
-            c = static_cast<char>(random());
-        const QString path = dir.filePath(QStringLiteral("f%1.bin").arg(size));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(size)), static_cast<qint64>(size));
-        file.close();
+        QString path;
+        const std::string bytes = WriteRandomFile(dir.path(), size, random, path);
+        ASSERT_FALSE(path.isEmpty()) << "cannot write a file of " << size << " bytes";
 
         const std::optional<std::string> peer = PeerDigest(QStringLiteral("b3sum"), {}, path);
         if (!peer)
