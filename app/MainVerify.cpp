@@ -229,7 +229,9 @@ void TForm1::VerifyCheckFile(const QString &path, CheckKind kind)
             allMatched = false;
     }
     ResultMarks->Show();
-    if (allMatched)
+    // An abort while the list was still being read leaves its later entries
+    // unchecked: no pass, however well the checked ones matched.
+    if (allMatched && read)
         ShowMessageBox(QStringLiteral("檢查結果報告"), QStringLiteral("完成檢查, 完全吻合"),
                        BoxIcon::Information);
 }
