@@ -4,6 +4,7 @@
 #include "Main.h"
 
 #include "CheckFile.h"
+#include "EntryVerdict.h"
 #include "CheckFileReader.h"
 #include "FileDigestJob.h"
 #include "FileNameBytes.h"
