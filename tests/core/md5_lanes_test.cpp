@@ -180,9 +180,10 @@ TEST_P(Md5LanesOnPath, AnyCountOfLanesAgreesWithTheScalarEngine)
         while (engine.Compress() != mask) {
         }
         for (int i = 0; i < 8; ++i) {
-            if (mask & (1u << i))
+            if (mask & (1u << i)) {
                 ASSERT_EQ(Finish(engine, i), Scalar(data.data() + offset[i], length[i]))
                     << "lanes " << mask << ", lane " << i << ", " << length[i] << " bytes";
+            }
         }
     }
 }
@@ -243,8 +244,9 @@ TEST_P(Md5LanesOnPath, StreamsOfDifferentLengthsWithLanesRefilledAsTheyEnd)
         }
         const unsigned hungry = engine.Compress();
         ASSERT_EQ(hungry, engine.HungryLanes());
-        if (std::count(holding, holding + 8, true) != 0)
+        if (std::count(holding, holding + 8, true) != 0) {
             ASSERT_NE(hungry, 0u) << "Compress returned with no lane waiting for bytes";
+        }
     }
     EXPECT_GT(finished, 350);
     EXPECT_GT(dropped, 0);
@@ -282,8 +284,9 @@ TEST(Md5Lanes, StreamPast512MiBBesideShortOnes)
         for (int lane = 0; lane < 8; ++lane) {
             if (lane == Long)
                 continue;
-            if (engine.Busy(lane))
+            if (engine.Busy(lane)) {
                 ASSERT_EQ(Finish(engine, lane), Scalar(data.data() + 64 * (r - 1), 1000 + r - 1)) << "round " << r;
+            }
             engine.Start(lane);
             engine.Feed(lane, data.data() + 64 * r, 1000 + r);
         }
