@@ -22,6 +22,16 @@ using Md5LanesBlocksFunction = void (*)(Md5LaneStates &state, const unsigned cha
 void Md5LanesBlocksPortable(Md5LaneStates &state, const unsigned char *const data[8], unsigned lanes,
                             size_t blocks);
 
+// Why MD5 alone, and why no AVX-512 function (measured on a Zen 3 processor
+// with AVX2 and the SHA instructions, no AVX-512; by processor time): eight
+// lanes digest 3.3 GB/s against 0.67 GB/s for one scalar stream. SHA-256 with
+// the SHA instructions (libcrypto) already runs 1.36 GB/s, about what eight
+// AVX2 lanes of SHA-256 would reach (some 3,300 vector operations per eight
+// blocks), so it gains nothing from lanes there. AVX-512 would bring a
+// one-operation rotation and three-input logic, cutting a step from about ten
+// operations to six, but cannot be run or tested on the machines we build on,
+// and eight AVX2 lanes on each of two cores already digest several times what
+// md5sum does.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SUMCROW_MD5_LANES_AVX2 1
 // All eight lanes at once in 256-bit registers. Only when ThisCpu().Avx2.
