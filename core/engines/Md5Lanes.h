@@ -14,11 +14,12 @@
 //     engine.Compress(), which runs until some fed lane is hungry again;
 //     engine.Finish(lane, digest) for a lane whose stream has no more bytes.
 //
-// Feed does not copy: Compress reads the bytes where they lie, and only the
-// last incomplete block of a feed (fewer than 64 bytes) is copied into the
-// lane. The bytes must therefore stay in place and unchanged until the lane is
-// hungry again, finished or started anew. A lane left hungry simply waits:
-// Compress goes on with the others.
+// Feed does not copy whole blocks: Compress reads them where they lie. Only
+// the bytes that complete a block begun by an earlier feed, and the tail of a
+// feed short of a block, are copied into the lane. The bytes must therefore
+// stay in place and unchanged until the lane is hungry again, finished or
+// started anew. A lane fed less than completes a block stays hungry; a lane
+// left hungry simply waits, and Compress goes on with the others.
 //
 // The object holds everything in itself (about 1 KiB) and allocates nothing.
 // One object is used by one thread at a time.

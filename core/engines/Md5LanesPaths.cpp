@@ -41,8 +41,10 @@ int Md5LanesUsablePaths(Md5LanesPath paths[4])
     paths[n++] = {"portable", Md5LanesBlocksPortable, 1};
 #ifdef SUMCROW_MD5_LANES_AVX2
     // One stream alone digests faster with the scalar engine than in one lane
-    // of eight; from two streams on, the vector steps win (bench_engines,
-    // Md5Lanes/avx2/1 and /2 against Md5LanesScalar).
+    // of eight; from two streams on, the vector steps win. On a Zen 3, by
+    // processor time: one stream 0.42 GB/s in a lane, 0.70 GB/s scalar; two
+    // streams 0.84 GB/s in lanes (bench_engines, Md5Lanes/avx2_vectors/1 and
+    // /2 against Md5LanesScalar).
     if (ThisCpu().Avx2)
         paths[n++] = {"avx2", Md5LanesBlocksAvx2, 2};
 #endif
