@@ -35,14 +35,10 @@ public:
     // The source of the next file offered when it is this one; otherwise
     // null, and all offered are dropped: the run has gone another way.
     std::unique_ptr<ByteSource> Take(const QString &path, const QString &otherwise = QString());
-
     struct State;
 
 private:
     std::shared_ptr<State> state;
 };
 
-// A source read from the given reader by a reader thread of its own.
-std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader);
-// A file on disk (DiskFile.cpp): a regular file or a block device.
-std::unique_ptr<ChunkReader> OpenDiskFile(const QString &path);
+std::unique_ptr<ChunkReader> OpenDiskFile(const QString &path); // a regular file or a block device
