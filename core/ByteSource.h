@@ -10,9 +10,8 @@ public:
     enum class Opening { Opening, Open, CannotOpen }; // Opening until the open has answered
 
     virtual ~ByteSource() = default;
-    // The run is aborted: nothing more of this file is read, and of the files
-    // after it only what tells their lines apart (whether each opens, and
-    // whether one measured empty is empty).
+    // The run is aborted: nothing more of this file is read, and of the files after
+    // it only whether each opens and whether one measured empty is empty.
     virtual void Abort() {}
     virtual Opening Opened() { return Opening::Open; }
     virtual qint64 Size() const = 0; // measured when the file was opened
@@ -24,14 +23,11 @@ public:
     // Next to have an answer other than NotReady; returns whether it has one.
     virtual bool WaitReady(int milliseconds) { (void)milliseconds; return true; }
     virtual qint64 Position() const = 0; // bytes handed out so far
-    // The path whose file is read: the one asked for or, when that could not
-    // be opened, the one instead. Empty until the open has answered, and when
-    // nothing opened.
+    // The path whose file is read: the one asked for or, when that could not be
+    // opened, the one instead; empty until the open has answered or when none did.
     virtual QString OpenedPath() const { return {}; }
 };
 
-// The source of a file on its own, read by a reader thread of its own
-// (ReadQueue.h): one that answers CannotOpen when the file is missing, a
-// folder, unreadable or no file of bytes (DiskFile.cpp). `otherwise`, when
-// given, is opened when `path` cannot be.
+// A file on its own, read by a reader thread of its own (ReadQueue.h); CannotOpen when it is
+// missing, a folder, unreadable or no file of bytes (DiskFile.cpp). `otherwise` is opened when `path` cannot be.
 std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &otherwise = QString());

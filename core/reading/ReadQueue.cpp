@@ -43,12 +43,11 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     std::mutex mutex;
     std::condition_variable produced; // items for the job that waits
     std::condition_variable consumed; // room, an offer, a drop or an abort for the reader
-    ChunkOpener opener;               // set before the reader starts
+    ChunkOpener opener = OpenDiskFile; // set before the reader starts
     Run run = Run::Reading;
-    bool closed = false;              // no more offers will come
+    bool closed = false, jobWaits = false; // closed: no more offers will come
     std::deque<std::pair<QString, QString>> offers; // path, otherwise
-    size_t firstOffer = 0, taken = 0; // the file of offers.front(); files handed to jobs
-    size_t dropped = 0;               // the files before it are wanted no more
+    size_t firstOffer = 0, taken = 0, dropped = 0; // of offers.front(); files taken; none before it is wanted
     std::deque<Item> items;           // in file order
     qint64 held = 0;                  // what the items and the buffer in work count
     std::vector<Item> spare;          // buffers of a page or a chunk, for the next reads
@@ -57,8 +56,7 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     size_t reading = 0;               // the file the reader is at
     quint64 steps = 0, wakeAt = 0;    // the reader's steps (to tell one that is stuck); the waiting job's
     ReaderWait readerWaits = ReaderWait::No;
-    bool jobWaits = false, gaveUp = false; // gaveUp: after an abort a job waited for the reader in vain
-
+    bool gaveUp = false;              // after an abort a job waited for the reader in vain
     size_t OffersEnd() const { return firstOffer + offers.size(); }
     bool Wanted(int gen, size_t file) const { return gen == generation && file >= dropped && file < OffersEnd(); }
     void Release(Item &item) // what the item counted is free again
@@ -76,11 +74,10 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
         for (dropped = qMax(dropped, file); !items.empty() && items.front().file < dropped; items.pop_front())
             Release(items.front());
     }
-    // Waits for the next file offered from `file` on (room 0) or for room for
-    // a buffer of it; false when there is nothing more to do there: another
-    // reader took over, the file was dropped, no more files will come, or the
-    // run is aborted (but for the one read that tells whether a file measured
-    // empty is).
+    // Waits for the next file offered from `file` on (room 0) or for room for a buffer
+    // of it; false when there is nothing more to do there: another reader took over, the file
+    // was dropped, no more files will come, or the run is aborted (but for the one read
+    // that tells whether a file measured empty is).
     bool Await(Lock &lock, int gen, size_t &file, qint64 room, bool firstOfEmpty = false)
     {
         for (;;) {
@@ -184,7 +181,6 @@ namespace {
 using State = ReadQueue::State;
 using Kind = State::Kind;
 using Run = State::Run;
-
 class QueuedSource final : public ByteSource {
 public:
     QueuedSource(std::shared_ptr<State> state, size_t file) : s(std::move(state)), file(file) {}
@@ -260,15 +256,13 @@ public:
     }
 
 private:
-    bool Ready() const
-    {
-        return (!s->items.empty() && s->items.front().file == file) || file < s->dropped || s->run == Run::NoReader;
-    }
+    bool Has() const { return !s->items.empty() && s->items.front().file == file; }
+    bool Ready() const { return Has() || file < s->dropped || s->run == Run::NoReader; }
     // Takes the file's next item, when it has come: its opening while that
     // has not answered, then its chunks and its end.
     bool TakeItem()
     {
-        if (s->items.empty() || s->items.front().file != file)
+        if (!Has())
             return false;
         State::Item &item = s->items.front();
         SUMCROW_CHECK((item.kind == Kind::Opened) == (opening == Opening::Opening));
@@ -299,10 +293,7 @@ private:
 
 } // namespace
 
-ReadQueue::ReadQueue(ChunkOpener opener) : state(std::make_shared<State>())
-{
-    state->opener = opener ? std::move(opener) : ChunkOpener(OpenDiskFile);
-}
+ReadQueue::ReadQueue(ChunkOpener given) : state(std::make_shared<State>()) { if (given) state->opener = std::move(given); }
 
 ReadQueue::~ReadQueue()
 {

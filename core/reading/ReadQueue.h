@@ -1,8 +1,7 @@
-// Reading the files of a run on a thread of its own, so that the job on the
-// window's thread never waits on a file system (a slow disc, a stalled share).
-// One reader thread opens, reads and closes the files offered, in order, into
-// one queue bounded in bytes, running ahead across files; each job takes its
-// own file's items (opened or not, chunks, end or read error) in slices.
+// Reading the files of a run on a thread of its own, so that the job on the window's thread
+// never waits on a file system (a slow disc, a stalled share). One reader thread opens, reads
+// and closes the files offered, in order, into one queue bounded in bytes, running ahead across
+// files; each job takes its own file's items (opened or not, chunks, end or read error) in slices.
 #pragma once
 
 #include "ByteSource.h"
@@ -32,8 +31,8 @@ public:
     ReadQueue &operator=(const ReadQueue &) = delete;
     // A file for a later job; `otherwise` is opened when `path` cannot be.
     void Offer(const QString &path, const QString &otherwise = QString());
-    // The source of the next file offered when it is this one; otherwise
-    // null, and all offered are dropped: the run has gone another way.
+    // The source of the next file offered when it is this one; otherwise null, and all
+    // offered are dropped: the run has gone another way.
     std::unique_ptr<ByteSource> Take(const QString &path, const QString &otherwise = QString());
     struct State;
 
