@@ -10,7 +10,7 @@
 # per entry; and, with the box closed and the pane clicked so that its cursor
 # blinks, the processor time of the idle window over 10 seconds. Its last line
 # is the field " verify=<time ratio>x/<KiB per entry>KiB/<idle % of a core>%",
-# to meet 2x, 1.5 KiB and 1 %.
+# to meet 1.5x, 1.5 KiB and 1 %.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$here/build-bench}

@@ -16,9 +16,7 @@ namespace {
 constexpr qint64 SmallFileBytes = 128 * 1024;
 
 bool OfBytes(mode_t mode) { return S_ISREG(mode) || S_ISBLK(mode); }
-
-class DiskFile final : public ChunkReader {
-public:
+struct DiskFile final : ChunkReader {
     explicit DiskFile(const QString &path) : path(path) {}
     ~DiskFile() override { if (fd >= 0) ::close(fd); }
     // The kind is checked before the open and again on the open file (another
@@ -50,8 +48,6 @@ public:
         }
         return got >= 0 ? got : -1;
     }
-
-private:
     const QString path;
     int fd = -1;
 };

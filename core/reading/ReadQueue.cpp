@@ -16,10 +16,12 @@
 // once the items hold QueueBytes, until half is taken; an item counts ItemBytes
 // besides its buffer, so that empty files count too.
 constexpr qint64 PageBytes = 4096, ChunkBytes = 1 << 18, QueueBytes = 16 << 20, ItemBytes = 256;
-// A job waiting for more of a file is woken for WakeChunks chunks (or the end),
-// a reader waiting for offers for OfferBatch offers. A reader held by a file
-// before the one a job waits for, that takes no step for StuckMs, is taken over from.
-constexpr int WakeChunks = 8, StuckMs = 100;
+// A job that waits is woken once WakeItems items have come (WakeChunks within
+// its file) or the reader waits itself: one hand-over for many small files,
+// not two a file. A reader that waits for offers is woken for OfferBatch of
+// them. A reader held by a file before the one a job waits for, that takes no
+// step for StuckMs, is taken over from.
+constexpr int WakeItems = 64, WakeChunks = 8, StuckMs = 100;
 constexpr size_t OfferBatch = 64, SpareBuffers = 128;
 
 // Lock order: `mutex` is the one lock of the reading layer; no ChunkReader
@@ -39,31 +41,24 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     enum class Run { Reading, Aborted, NoReader };
     enum class ReaderWait { No, ForRoom, ForOffers };
     std::mutex mutex;
-    std::condition_variable produced; // an item for the job that waits
+    std::condition_variable produced; // items for the job that waits
     std::condition_variable consumed; // room, an offer, a drop or an abort for the reader
-    ChunkOpener opener;               // set before the reader starts
+    ChunkOpener opener = OpenDiskFile; // set before the reader starts
     Run run = Run::Reading;
-    bool closed = false;              // no more offers will come
+    bool closed = false, jobWaits = false; // closed: no more offers will come
     std::deque<std::pair<QString, QString>> offers; // path, otherwise
-    size_t firstOffer = 0, taken = 0; // the file of offers.front(); files handed to jobs
-    size_t dropped = 0;               // the files before it are wanted no more
+    size_t firstOffer = 0, taken = 0, dropped = 0; // of offers.front(); files taken; none before it is wanted
     std::deque<Item> items;           // in file order
     qint64 held = 0;                  // what the items and the buffer in work count
     std::vector<Item> spare;          // buffers of a page or a chunk, for the next reads
     int generation = 0;               // of the reader in work; an older one stops at its next look
     bool replacedAlive = false;       // a reader taken over from is still in a call
     size_t reading = 0;               // the file the reader is at
-    unsigned steps = 0;               // the reader's steps, to tell one that is stuck
+    quint64 steps = 0, wakeAt = 0;    // the reader's steps (to tell one that is stuck); the waiting job's
     ReaderWait readerWaits = ReaderWait::No;
-    bool jobWaits = false;
-    int jobWants = 1, arrived = 0;    // items that make the waiting job worth waking; come so far
     bool gaveUp = false;              // after an abort a job waited for the reader in vain
-
     size_t OffersEnd() const { return firstOffer + offers.size(); }
-    bool Wanted(int gen, size_t file) const
-    {
-        return gen == generation && file >= dropped && file < OffersEnd() && run != Run::NoReader;
-    }
+    bool Wanted(int gen, size_t file) const { return gen == generation && file >= dropped && file < OffersEnd(); }
     void Release(Item &item) // what the item counted is free again
     {
         held -= ItemBytes + item.capacity;
@@ -77,14 +72,12 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     void Drop(size_t file) // the files before `file`
     {
         for (dropped = qMax(dropped, file); !items.empty() && items.front().file < dropped; items.pop_front())
-            Release(items.front()); // wakes a reader that waits for room, maybe in a dropped file
+            Release(items.front());
     }
-
-    // Waits for the next file offered from `file` on (room 0) or for room
-    // for a buffer of it; false when there is nothing more to do there:
-    // another reader took over, the file was dropped, no more files will come,
-    // or the run is aborted (but for the one read that tells whether a file
-    // measured empty is).
+    // Waits for the next file offered from `file` on (room 0) or for room for a buffer
+    // of it; false when there is nothing more to do there: another reader took over, the file
+    // was dropped, no more files will come, or the run is aborted (but for the one read
+    // that tells whether a file measured empty is).
     bool Await(Lock &lock, int gen, size_t &file, qint64 room, bool firstOfEmpty = false)
     {
         for (;;) {
@@ -100,6 +93,8 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
                 return true;
             }
             readerWaits = room == 0 ? ReaderWait::ForOffers : ReaderWait::ForRoom;
+            if (jobWaits)
+                produced.notify_one(); // what has come is all there is for a while
             consumed.wait(lock);
             readerWaits = ReaderWait::No;
         }
@@ -112,33 +107,29 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
             return false;
         }
         SUMCROW_CHECK(items.empty() || items.back().file <= item.file);
-        const bool wake = item.kind != Kind::Chunk;
         items.push_back(std::move(item));
-        ++steps;
-        if (jobWaits && (++arrived >= jobWants || wake))
+        if (++steps >= wakeAt && jobWaits)
             produced.notify_one();
         return true;
     }
     // The reader: opens, reads and closes each file offered, from `file` on.
+    // A small file takes one read of its own length; a read that comes short
+    // of what it asked, at the length measured, is the end.
     void Produce(int gen, size_t file)
     {
         Lock lock(mutex);
-        for (; Await(lock, gen, file, 0); ++file) {
+        for (; Await(lock, gen, file, 0); ++file, ++steps) {
             const auto offer = offers.at(file - firstOffer);
             reading = file;
-            ++steps;
             lock.unlock();
-            QString path;
-            std::unique_ptr<ChunkReader> reader;
-            const auto open = [&](const QString &name) { return (reader = opener(path = name)) ? reader->Open() : -1; };
-            qint64 size = open(offer.first);
+            QString path = offer.first;
+            std::unique_ptr<ChunkReader> reader = opener(path);
+            qint64 size = reader ? reader->Open() : -1;
             if (size < 0 && !offer.second.isEmpty())
-                size = open(offer.second);
+                size = (reader = opener(path = offer.second)) ? reader->Open() : -1;
             lock.lock();
             bool more = Push(gen, Item{Kind::Opened, file, size, size < 0 ? QString() : path}) && size >= 0;
-            for (qint64 offset = 0; more;) {
-                // A small file in one read; a read that comes short of what
-                // it asked, at the length measured, is the end.
+            for (qint64 offset = 0, got = 0; more; offset += got) {
                 const qint64 room = offset == 0 && size < ChunkBytes ? (size + PageBytes) / PageBytes * PageBytes : ChunkBytes;
                 if (!Await(lock, gen, file, room, offset == 0 && size == 0))
                     break;
@@ -152,15 +143,14 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
                 if (!chunk.bytes)
                     chunk.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(room))));
                 SUMCROW_CHECK(chunk.bytes != nullptr);
-                const qint64 got = chunk.length = reader->Read(chunk.bytes.get(), room, offset);
+                got = chunk.length = reader->Read(chunk.bytes.get(), room, offset);
                 const bool end = got <= 0 || (got < room && offset + got == size);
                 chunk.kind = got <= 0 ? Kind::Ended : Kind::Chunk; // its buffer goes back with it
                 lock.lock();
                 const bool pushed = Push(gen, std::move(chunk));
                 if (pushed && end && got > 0)
-                    Push(gen, Item{Kind::Ended, file, 0, QString()});
+                    Push(gen, Item{Kind::Ended, file});
                 more = pushed && !end;
-                offset += got;
             }
             lock.unlock();
             reader.reset(); // closes the file, on this thread
@@ -189,38 +179,30 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
 namespace {
 
 using State = ReadQueue::State;
-using Item = State::Item;
+using Kind = State::Kind;
 using Run = State::Run;
-
 class QueuedSource final : public ByteSource {
 public:
     QueuedSource(std::shared_ptr<State> state, size_t file) : s(std::move(state)), file(file) {}
     ~QueuedSource() override
     {
-        std::lock_guard<std::mutex> lock(s->mutex);
-        ReleaseCurrent();
+        const State::Lock lock(s->mutex);
+        if (current.bytes)
+            s->Release(current);
         s->Drop(file + 1);
     }
     void Abort() override
     {
-        std::lock_guard<std::mutex> lock(s->mutex);
+        const State::Lock lock(s->mutex);
         aborted = true;
         s->run = s->run == Run::Reading ? Run::Aborted : s->run;
         s->consumed.notify_all();
     }
     Opening Opened() override
     {
-        std::lock_guard<std::mutex> lock(s->mutex);
-        if (opening != Opening::Opening) {
-        } else if (Item *item = Front()) {
-            SUMCROW_CHECK(item->kind == State::Kind::Opened);
-            opening = item->length >= 0 ? Opening::Open : Opening::CannotOpen;
-            size = item->length;
-            opened = item->path;
-            Pop();
-        } else if (s->run == Run::NoReader || file < s->dropped) {
+        const State::Lock lock(s->mutex);
+        if (opening == Opening::Opening && !TakeItem() && (s->run == Run::NoReader || file < s->dropped))
             opening = Opening::CannotOpen;
-        }
         return opening;
     }
     qint64 Size() const override { return size; }
@@ -229,23 +211,16 @@ public:
     qint64 Next(const unsigned char **data, qint64 maxBytes) override
     {
         SUMCROW_CHECK(opening == Opening::Open && maxBytes > 0);
-        if (handed == current.length) {
-            if (end != NotReady)
-                return end;
-            std::lock_guard<std::mutex> lock(s->mutex);
-            ReleaseCurrent();
-            Item *item = Front();
-            if (!item)
+        if (handed == current.length && end == NotReady) {
+            const State::Lock lock(s->mutex);
+            if (current.bytes)
+                s->Release(current);
+            handed = 0;
+            if (!TakeItem())
                 return file < s->dropped ? -1 : NotReady;
-            if (item->kind == State::Kind::Ended) {
-                end = item->length;
-                Pop();
-                return end;
-            }
-            SUMCROW_CHECK(item->kind == State::Kind::Chunk);
-            current = std::move(*item);
-            s->items.pop_front();
         }
+        if (handed == current.length)
+            return end;
         const qint64 n = qMin(maxBytes, current.length - handed);
         *data = current.bytes.get() + handed;
         handed += n;
@@ -259,12 +234,11 @@ public:
             return true;
         if (aborted && s->gaveUp)
             return false; // the reader is held: no answer will come
-        s->jobWants = position > 0 ? WakeChunks : 1;
-        s->arrived = 0;
+        s->wakeAt = s->steps + (position > 0 ? WakeChunks : WakeItems);
         s->jobWaits = true;
         if (s->readerWaits == State::ReaderWait::ForOffers)
             s->consumed.notify_all(); // it finds this file
-        const unsigned steps = s->steps;
+        const quint64 steps = s->steps;
         const bool ready = s->produced.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Ready(); });
         s->jobWaits = false;
         if (ready || aborted) {
@@ -282,26 +256,36 @@ public:
     }
 
 private:
-    Item *Front() { return !s->items.empty() && s->items.front().file == file ? &s->items.front() : nullptr; }
-    void Pop()
+    bool Has() const { return !s->items.empty() && s->items.front().file == file; }
+    bool Ready() const { return Has() || file < s->dropped || s->run == Run::NoReader; }
+    // Takes the file's next item, when it has come: its opening while that
+    // has not answered, then its chunks and its end.
+    bool TakeItem()
     {
-        s->Release(s->items.front());
+        if (!Has())
+            return false;
+        State::Item &item = s->items.front();
+        SUMCROW_CHECK((item.kind == Kind::Opened) == (opening == Opening::Opening));
+        if (item.kind == Kind::Opened) {
+            opening = item.length >= 0 ? Opening::Open : Opening::CannotOpen;
+            size = item.length;
+            opened = item.path;
+        }
+        end = item.kind == Kind::Ended ? item.length : end;
+        if (item.kind == Kind::Chunk)
+            current = std::move(item);
+        else
+            s->Release(item);
         s->items.pop_front();
+        return true;
     }
-    void ReleaseCurrent()
-    {
-        if (current.bytes)
-            s->Release(current);
-        handed = 0;
-    }
-    bool Ready() { return Front() || file < s->dropped || s->run == Run::NoReader; }
 
     const std::shared_ptr<State> s;
     const size_t file;
     Opening opening = Opening::Opening;
     qint64 size = 0, position = 0, handed = 0; // handed: of `current`, the chunk handed out
     qint64 end = NotReady; // 0 or -1 once the file's end was handed out
-    Item current;
+    State::Item current;
     QString opened;
     bool aborted = false;
     int quietMs = 0;
@@ -309,44 +293,43 @@ private:
 
 } // namespace
 
-ReadQueue::ReadQueue(ChunkOpener opener) : state(std::make_shared<State>())
-{
-    state->opener = opener ? std::move(opener) : ChunkOpener(OpenDiskFile);
-}
+ReadQueue::ReadQueue(ChunkOpener given) : state(std::make_shared<State>()) { if (given) state->opener = std::move(given); }
 
 ReadQueue::~ReadQueue()
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->closed = true;
-    for (; !state->items.empty() && state->items.back().file >= state->taken; state->items.pop_back())
-        state->Release(state->items.back());
-    state->offers.resize(qMax(state->firstOffer, state->taken) - state->firstOffer);
-    state->consumed.notify_all();
+    State &s = *state;
+    const State::Lock lock(s.mutex);
+    s.closed = true;
+    for (; !s.items.empty() && s.items.back().file >= s.taken; s.items.pop_back())
+        s.Release(s.items.back());
+    s.offers.resize(qMax(s.firstOffer, s.taken) - s.firstOffer);
+    s.consumed.notify_all();
 }
 
 void ReadQueue::Offer(const QString &path, const QString &otherwise)
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->offers.emplace_back(path, otherwise);
-    if (state->generation == 0 && state->run != Run::NoReader)
-        state->Start(state->OffersEnd() - 1);
-    else if (state->readerWaits == State::ReaderWait::ForOffers
-             && (state->OffersEnd() >= state->reading + OfferBatch || state->jobWaits))
-        state->consumed.notify_all();
+    State &s = *state;
+    const State::Lock lock(s.mutex);
+    s.offers.emplace_back(path, otherwise);
+    if (s.generation == 0 && s.run != Run::NoReader)
+        s.Start(s.OffersEnd() - 1);
+    else if (s.readerWaits == State::ReaderWait::ForOffers && (s.OffersEnd() >= s.reading + OfferBatch || s.jobWaits))
+        s.consumed.notify_all();
 }
 
 std::unique_ptr<ByteSource> ReadQueue::Take(const QString &path, const QString &otherwise)
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    const size_t file = state->taken;
-    if (file >= state->OffersEnd() || state->offers.at(file - state->firstOffer) != std::make_pair(path, otherwise)) {
-        state->Drop(state->taken = state->OffersEnd()); // the run went another way
+    State &s = *state;
+    const State::Lock lock(s.mutex);
+    const size_t file = s.taken;
+    if (file >= s.OffersEnd() || s.offers.at(file - s.firstOffer) != std::make_pair(path, otherwise)) {
+        s.Drop(s.taken = s.OffersEnd()); // the run went another way
         return nullptr;
     }
-    state->taken = file + 1;
-    state->Drop(file);
-    for (; state->firstOffer < file && state->firstOffer < state->reading; ++state->firstOffer)
-        state->offers.pop_front(); // passed by the reader and the jobs
+    s.taken = file + 1;
+    s.Drop(file);
+    for (; s.firstOffer < file && s.firstOffer < s.reading; ++s.firstOffer)
+        s.offers.pop_front(); // passed by the reader and the jobs
     return std::make_unique<QueuedSource>(state, file);
 }
 
@@ -356,12 +339,4 @@ std::unique_ptr<ByteSource> OpenFileSource(const QString &path, const QString &o
     ReadQueue queue;
     queue.Offer(path, otherwise);
     return queue.Take(path, otherwise);
-}
-
-std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader)
-{
-    auto given = std::make_shared<std::unique_ptr<ChunkReader>>(std::move(reader));
-    ReadQueue queue([given](const QString &) { return std::move(*given); });
-    queue.Offer(QString());
-    return queue.Take(QString());
 }

@@ -1,8 +1,7 @@
-// Reading the files of a run on a thread of its own, so that the job on the
-// window's thread never waits on a file system (a slow disc, a stalled share).
-// One reader thread opens, reads and closes the files offered, in order, into
-// one queue bounded in bytes, running ahead across files; each job takes its
-// own file's items (opened or not, chunks, end or read error) in slices.
+// Reading the files of a run on a thread of its own, so that the job on the window's thread
+// never waits on a file system (a slow disc, a stalled share). One reader thread opens, reads
+// and closes the files offered, in order, into one queue bounded in bytes, running ahead across
+// files; each job takes its own file's items (opened or not, chunks, end or read error) in slices.
 #pragma once
 
 #include "ByteSource.h"
@@ -32,17 +31,13 @@ public:
     ReadQueue &operator=(const ReadQueue &) = delete;
     // A file for a later job; `otherwise` is opened when `path` cannot be.
     void Offer(const QString &path, const QString &otherwise = QString());
-    // The source of the next file offered when it is this one; otherwise
-    // null, and all offered are dropped: the run has gone another way.
+    // The source of the next file offered when it is this one; otherwise null, and all
+    // offered are dropped: the run has gone another way.
     std::unique_ptr<ByteSource> Take(const QString &path, const QString &otherwise = QString());
-
     struct State;
 
 private:
     std::shared_ptr<State> state;
 };
 
-// A source read from the given reader by a reader thread of its own.
-std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader);
-// A file on disk (DiskFile.cpp): a regular file or a block device.
-std::unique_ptr<ChunkReader> OpenDiskFile(const QString &path);
+std::unique_ptr<ChunkReader> OpenDiskFile(const QString &path); // a regular file or a block device

@@ -96,3 +96,12 @@ private:
     std::shared_ptr<ReadGate> gate;
     QByteArray bytes;
 };
+
+// A source read from the given reader by a reader thread of its own.
+inline std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader)
+{
+    auto given = std::make_shared<std::unique_ptr<ChunkReader>>(std::move(reader));
+    ReadQueue queue([given](const QString &) { return std::move(*given); });
+    queue.Offer(QString());
+    return queue.Take(QString());
+}
