@@ -1,22 +1,21 @@
 // The main window: the result pane, the menus, the status bar with its
-// progress bar, the batch runs and check-file verification, and the commands
-// that act on the pane. It is also the host of the file digest jobs.
+// progress bar, the entries that start a run, and the commands that act on
+// the pane. It hosts the run's controller: the controller owns the run, the
+// window shows what it reports and passes the user's commands in.
 #pragma once
 
 #include "CheckFileSaveDialog.h"
-#include "DigestHost.h"
 #include "Dialogs.h"
 #include "FileDigestJob.h"
 #include "FolderDialog.h"
 #include "KnownDigestDialog.h"
-#include "ReadQueue.h"
 #include "PaneFont.h"
+#include "RunController.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 #include <optional>
 
 class QAction;
@@ -28,15 +27,13 @@ class QStatusBar;
 class SettingsStore;
 class TFileDrop;
 class VerdictMarks;
-enum class CheckKind : int;
-struct CheckEntry;
-struct CheckFileFormat;
 
-class TForm1 : public QMainWindow, public DigestHost {
+class TForm1 : public QMainWindow, public RunHost {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // Tests give the run hooks of their own; a program run gives none.
+    explicit TForm1(QWidget *parent = nullptr, const RunHooks &hooks = RunHooks());
     ~TForm1() override;
 
     // Components, in the order the window declares them.
@@ -47,12 +44,12 @@ public:
     TFontDialog FontDialog1;
     CheckFileSaveDialog CheckFileDialog; // 存成檢查檔
     FolderDialog ChooseFolderDialog;    // 選擇資料夾
-    TFileDrop *FileDrop1 = nullptr;
-    QMenu *Nothing = nullptr;
-    QMenu *MOption = nullptr;
-    QAction *Mabout = nullptr;
-    QAction *MStop = nullptr;
-    QAction *MNew = nullptr;
+    TFileDrop *FileDrop1 = nullptr; // makes Panel1 take files dropped on it
+    QMenu *Nothing = nullptr;       // the file menu, 按一下(&P)
+    QMenu *MOption = nullptr;       // the settings menu, 設定(&O)
+    QAction *Mabout = nullptr;      // 關於(&A).., the about box
+    QAction *MStop = nullptr;       // 暫停(&S).., the pause dialog; shown only during a run
+    QAction *MNew = nullptr;        // 選擇檔案(&N)...
     QAction *MChooseFolder = nullptr; // 選擇資料夾, after MNew
     QAction *MVerify = nullptr; // 驗證檢查檔(&V)...
     QAction *MSaveAs = nullptr;
@@ -79,41 +76,26 @@ public:
     KnownDigestDialog CompareDialog;  // its dialog
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
-    // What the other parts of the program share while it runs.
+    // The options and folders the window keeps.
     QString StartupDir;
-    QString CurrentFilePath;
     QString LastDir;
-    bool AbortFlag = false;   // stop the running job (and the rest of the run)
-    bool CloseRequested = false;
     bool ClearScreenEveryTime = true;
     bool ShowPath = true;     // full paths in result lines
-    qint64 StartTime = 0;     // JobStartTime of the running job
     PaneFont ResultFont;
 
-    bool Running() const { return running; }
-
-    // One file of the last run, in run order, with what its job computed.
-    struct RunEntry {
-        QString Path;
-        DigestKind Kind;
-        JobOutcome Outcome;
-    };
+    bool Running() const { return run.Running(); }
+    // The run in progress, or the last one.
+    const RunController &Controller() const { return run; }
+    RunController &Controller() { return run; }
     // The files of the last run (the entries of a verification); emptied when
     // the next run starts.
-    const QVector<RunEntry> &LastRun() const { return lastRun; }
+    const QVector<RunEntry> &LastRun() const { return run.Entries(); }
     QString PanelText(int panel) const;
-
-    // The clock in whole seconds (tests replace it).
-    std::function<qint64()> ClockSource;
-    // Opens the files the jobs read (tests replace it; OpenFileSource when empty).
-    std::function<std::unique_ptr<ByteSource>(const QString &)> SourceOpener;
-    // The shortest time between two real event passes during a job; passes
-    // asked for sooner are skipped. Zero lets every pass run.
-    int EventPassIntervalMs = 25;
 
 public slots:
     void ChooseFileAndRun();
-    void Calculate();
+    // Frames a run over the given input, in the checked mode.
+    void Calculate(const RunInput &input);
     void MNewClick();
     void FileDrop1Drop();
     // A run over the given files, started the way a drop starts one.
@@ -145,9 +127,8 @@ public slots:
     void MexitClick();
 
 public:
-    // DigestHost: what the file digest jobs see of the window.
+    // RunHost: what the run and its jobs see of the window.
     void ProcessMessages() override;
-    bool AbortRequested() const override { return AbortFlag; }
     bool ResultShowPath() const override { return ShowPath; }
     void AppendResult(const QString &line) override;
     void SetProgressPosition(int position) override;
@@ -157,10 +138,12 @@ public:
     void SetElapsedText(const QString &text) override;
     void SetByteCounts(qint64 position, qint64 size) override;
     void ClearByteCounts() override;
-    void SetJobStartTime(qint64 seconds) override { StartTime = seconds; }
-    qint64 JobStartTime() const override { return StartTime; }
-    qint64 Clock() const override;
-    std::unique_ptr<ByteSource> OpenSource(const QString &path) override;
+    void SetRunFrame(bool run) override;
+    void SetCaptionFor(const QString &path) override;
+    int NextResultLine() const override;
+    void SetModeByKind(DigestKind kind) override;
+    void ShowVerdicts(const QVector<JudgedEntry> &entries) override;
+    void ShowSummary(const RunSummary &summary) override;
 
     // Puts the lines and progress values the jobs have given on screen.
     void ShowProgress();
@@ -181,8 +164,6 @@ private:
     void FormResize();
     void FormClose();
     void StatusBar1DrawPanel(const QRect &rect);
-    void SetRunFrame(bool run);
-    void VerifyCheckFile(const QString &path, CheckKind kind);
     // Checks the mode item of one kind and unchecks the others.
     void SetMode(QAction *mode);
     QAction *ModeAction(DigestKind kind) const;
@@ -191,23 +172,13 @@ private:
     void PrepareRun();
     QString PrepareChosenRun(SettingsStore &store);
     void StoreLastDir(SettingsStore &store, const QString &folder);
-    void CalculateFolders(const QStringList &paths);
     // The checksum of the last run's first digest; nothing when it gave none.
     std::optional<DigestKind> LastRunKind() const;
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.
     void UpdateCheckFileSaveItem();
-    JobOutcome DigestOne(DigestKind kind, const QString &path);
-    // A check file's entry digested with the checksums it may record
-    // (KindsToTry); `computed` is the one whose line was kept.
-    JobOutcome DigestEntry(const CheckEntry &entry, DigestKind &computed);
-    // Offers a file that a later job of the run digests to the run's reader.
-    void OfferAhead(DigestKind kind, const QString &path, const QString &otherwise = QString());
-    // The pane line where the next appended result line will start.
-    int NextResultLine() const;
-    void SetCaptionFor(const QString &path);
-    void PaneUpdated();
 
-    bool running = false;
+    RunController run;
+    const int eventPassIntervalMs; // RunHooks::EventPassIntervalMs
     QElapsedTimer sinceLastPass;
     QLabel *Panel0 = nullptr;
     QWidget *Panel1Host = nullptr;
@@ -227,22 +198,5 @@ private:
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;
-    // While set, result lines are kept here instead of going to the pane.
-    bool holdLines = false;
-    QStringList heldLines;
-    // While an entry is digested again with another checksum of its length:
-    // the run's reader has moved on to the next entries, so the file is
-    // opened apart, and what was read ahead for them stays.
-    bool digestingAgain = false;
     int pendingPaneLines = 0; // the pane lines pendingLines will take
-    QVector<RunEntry> lastRun;
-    // While a check file's entry is digested: the path to open instead when
-    // its own path cannot be opened (the name's bytes as the check file has
-    // them); empty otherwise.
-    struct EntryFallback {
-        QString path;
-        QString instead;
-    } entryFallback;
-    // The files of the run in work, read ahead of their jobs.
-    std::unique_ptr<ReadQueue> readQueue;
 };

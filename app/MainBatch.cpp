@@ -1,17 +1,14 @@
-// Starting and framing a run: choosing files, dropping files, and walking the
-// selection one file at a time.
+// Starting and framing a run: choosing files and dropping files, the input
+// they make, and what the window shows of the run its controller carries out.
 #include "Main.h"
 
-#include "CheckFile.h"
 #include "Elide.h"
-#include "FileDigestJob.h"
 #include "FileDrop.h"
 #include "FileNameBytes.h"
 #include "MessageBoxes.h"
-#include "NameLimits.h"
 #include "PathParts.h"
-#include "RunFrame.h"
 #include "SettingsStore.h"
+#include "VerdictMarks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +23,7 @@ void TForm1::MNewClick()
 
 void TForm1::ChooseFileAndRun()
 {
-    if (running)
+    if (Running())
         return;
     SettingsStore store;
     const QString startFolder = PrepareChosenRun(store);
@@ -40,11 +37,11 @@ void TForm1::ChooseFileAndRun()
     if (!OpenDialog1.Execute(this))
         return;
 
-    CurrentFilePath = OpenDialog1.FileName;
-    SetCaptionFor(CurrentFilePath);
+    const RunInput input = RunInput::Selection(OpenDialog1.Files);
+    SetCaptionFor(OpenDialog1.FileName);
     // Stored before the run, so that it holds even when the run is aborted.
-    StoreLastDir(store, ExtractFilePath(CurrentFilePath));
-    Calculate();
+    StoreLastDir(store, ExtractFilePath(OpenDialog1.FileName));
+    Calculate(input);
     QApplication::beep();
 }
 
@@ -59,11 +56,10 @@ void TForm1::FileDrop1Drop()
 void TForm1::RunDroppedFiles(const QStringList &files)
 {
     GuardHandler([this, &files] {
-        if (running)
+        if (Running())
             return;
-        OpenDialog1.Files = files;
         PrepareRun();
-        Calculate();
+        Calculate(RunInput::Selection(files));
         QApplication::beep();
     });
 }
@@ -76,97 +72,45 @@ void TForm1::StoreLastDir(SettingsStore &store, const QString &folder)
     GuardHandler([&] { store.WriteString(QString(), QStringLiteral("LastDir"), folder); });
 }
 
-// What the entries through a dialog do before it is shown: no file in work,
-// the stored last folder read, and the run prepared. Returns the folder the
-// dialog opens in: the last folder, or the start-up folder before any.
+// What the entries through a dialog do before it is shown: the stored last
+// folder read, and the run prepared. Returns the folder the dialog opens in:
+// the last folder, or the start-up folder before any.
 QString TForm1::PrepareChosenRun(SettingsStore &store)
 {
-    CurrentFilePath.clear();
     LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
     PrepareRun();
     return LastDir.isEmpty() ? StartupDir : LastDir;
 }
 
-// What both entries do before a run: the plain caption, the flags cleared,
-// and the pane emptied when the option asks for it.
+// What every entry does before a run: the plain caption, the requests
+// cleared, and the pane emptied when the option asks for it.
 void TForm1::PrepareRun()
 {
     setWindowTitle(QStringLiteral("Sumcrow"));
-    AbortFlag = false;
-    CloseRequested = false;
+    run.ClearRequests();
     if (ClearScreenEveryTime)
         Result->clear();
 }
 
-void TForm1::Calculate()
+void TForm1::Calculate(const RunInput &input)
 {
-    if (running)
-        return; // a run never starts inside another
-    RunFrame frame([this](bool run) { SetRunFrame(run); });
-    lastRun.clear();
-
-    if (const auto kind = CheckFileKind(OpenDialog1.Files)) {
-        VerifyCheckFile(OpenDialog1.Files.first(), *kind);
-        return;
-    }
-    const DigestKind kind = CheckedKind(); // the menu is off during the run
-    const QStringList files = OpenDialog1.Files;
-    qsizetype offered = 0; // the files before this one are in work or opened ahead
-    for (qsizetype j = 0; j < files.size(); ++j) {
-        for (; offered < files.size() && offered <= j + ReadQueue::Depth; ++offered)
-            OfferAhead(kind, files.at(offered));
-        DigestOne(kind, files.at(j));
-        if (CloseRequested)
-            close();
-    }
+    run.Run(input, CheckedKind()); // the menu is off during the run
 }
 
-// One file of a run: its name in the caption, its job, its line on screen,
-// and what it computed, kept with the run.
-JobOutcome TForm1::DigestOne(DigestKind kind, const QString &path)
+void TForm1::SetRunFrame(bool running)
 {
-    CurrentFilePath = path;
-    SetCaptionFor(path);
-    // A name that can name no file is not opened: the job is given no file,
-    // and for its failure line the name as the line shows it, shortened.
-    JobOutcome outcome = CanNameNoFile(path)
-        ? RunDigestJob(*this, kind, ShortenedLineName(path, ShowPath), nullptr)
-        : DigestFile(*this, kind, path);
-    // A source of a test's own cannot tell which name opened: the one asked for.
-    if (outcome.HasDigest() && outcome.OpenedPath.isEmpty())
-        outcome.OpenedPath = path;
-    lastRun.append({path, kind, outcome});
-    PaneUpdated();
-    return outcome;
-}
-
-// Files a test opens itself and names that can name no file are not offered.
-// Every kind reads its files the same way.
-void TForm1::OfferAhead(DigestKind, const QString &path, const QString &otherwise)
-{
-    if (SourceOpener || !readQueue || CanNameNoFile(path))
-        return;
-    readQueue->Offer(path, otherwise);
-}
-
-void TForm1::SetRunFrame(bool run)
-{
-    running = run;
-    // Each run has a reader of its own; at its end the files it did not
-    // take are dropped.
-    readQueue = run ? std::make_unique<ReadQueue>() : nullptr;
-    Nothing->menuAction()->setEnabled(!run);
-    MOption->menuAction()->setEnabled(!run);
-    Mabout->setEnabled(!run);
-    MStop->setVisible(run);
-    FileDrop1->SetEnableDrop(!run);
+    Nothing->menuAction()->setEnabled(!running);
+    MOption->menuAction()->setEnabled(!running);
+    Mabout->setEnabled(!running);
+    MStop->setVisible(running);
+    FileDrop1->SetEnableDrop(!running);
     // The pane takes no typing while a run appends to it: a verification
-    // reads its own lines back from the end of the pane.
-    Result->setReadOnly(run);
+    // marks its own lines at the end of the pane.
+    Result->setReadOnly(running);
     UpdateCheckFileSaveItem();
-    if (!run) {
+    if (!running) {
         ShowProgress();
-        if (CloseRequested)
+        if (run.CloseRequested())
             close();
     }
 }
@@ -178,13 +122,36 @@ void TForm1::SetCaptionFor(const QString &path)
 {
     shown.windowCaption = QStringLiteral("Sumcrow - ") + ElideMiddle(ReadableFileName(ExtractFileName(path)));
     progressDirty = true;
-    if (!running)
+    if (!Running())
         ShowProgress();
 }
 
-// After each file: the new line and the reset progress go on screen, through
-// the same spaced-out event pass the jobs use.
-void TForm1::PaneUpdated()
+void TForm1::SetModeByKind(DigestKind kind)
 {
-    ProcessMessages();
+    SetMode(ModeAction(kind));
+}
+
+void TForm1::ShowVerdicts(const QVector<JudgedEntry> &entries)
+{
+    ShowProgress();
+    for (const JudgedEntry &entry : entries)
+        ResultMarks->Mark(entry.line, entry.verdict, entry.recorded, entry.lines);
+    ResultMarks->Show();
+}
+
+void TForm1::ShowSummary(const RunSummary &summary)
+{
+    switch (summary.box) {
+    case RunSummary::Box::None:
+        return;
+    case RunSummary::Box::Information:
+        ShowMessageBox(summary.caption, summary.text, BoxIcon::Information);
+        return;
+    case RunSummary::Box::Warning:
+        ShowMessageBox(summary.caption, summary.text, BoxIcon::Warning);
+        return;
+    case RunSummary::Box::Error:
+        break;
+    }
+    throw AppError(summary.text);
 }

@@ -1,24 +1,15 @@
 // 選擇資料夾 and --recursive: a run over every file in folder trees, fed by
-// the walk as it goes, so that the first files are digested while the rest of
-// the tree is still being listed.
+// the walk as it goes (RunInput::Folders).
 #include "Main.h"
 
-#include "FolderWalk.h"
 #include "MessageBoxes.h"
 #include "PathParts.h"
-#include "RunFrame.h"
 #include "SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 
-#include <deque>
-
 namespace {
-
-// How long the run waits for the walk's next entry before it lets pending
-// events run, as the job does while a block is awaited.
-constexpr int WalkWaitSliceMs = 20;
 
 QString WithTrailingSeparator(const QString &folder)
 {
@@ -36,7 +27,7 @@ void TForm1::MChooseFolderClick()
 
 void TForm1::ChooseFolderAndRun()
 {
-    if (running)
+    if (Running())
         return;
     SettingsStore store;
     const QString startFolder = PrepareChosenRun(store);
@@ -50,56 +41,17 @@ void TForm1::ChooseFolderAndRun()
     const QString folder = ChooseFolderDialog.Folder;
     // Stored before the run, so that it holds even when the run is aborted.
     StoreLastDir(store, WithTrailingSeparator(folder));
-    CalculateFolders({folder});
+    Calculate(RunInput::Folders({folder}));
     QApplication::beep();
 }
 
 void TForm1::RunFolders(const QStringList &paths)
 {
     GuardHandler([this, &paths] {
-        if (running)
+        if (Running())
             return;
         PrepareRun();
-        CalculateFolders(paths);
+        Calculate(RunInput::Folders(paths));
         QApplication::beep();
     });
-}
-
-// A plain batch in the current mode whose entries come from the walk. An
-// abort stops the walk: the file being read ends with its abort line, and no
-// further entry is taken.
-void TForm1::CalculateFolders(const QStringList &paths)
-{
-    if (running)
-        return;
-    RunFrame frame([this](bool run) { SetRunFrame(run); });
-    lastRun.clear();
-    const DigestKind kind = CheckedKind(); // the menu is off during the run
-    FolderWalk walk(paths);
-    // Entries taken from the walk and opened ahead, oldest first.
-    std::deque<QString> upcoming;
-    bool walked = false;
-    QString path;
-    while (!AbortFlag) {
-        // Whatever the walk has at once is opened ahead, as far as that goes.
-        while (!walked && upcoming.size() < size_t(ReadQueue::Depth)) {
-            const FolderWalk::Step step = walk.Next(path, upcoming.empty() ? WalkWaitSliceMs : 0);
-            walked = step == FolderWalk::Step::End;
-            if (step != FolderWalk::Step::Entry)
-                break;
-            OfferAhead(kind, path);
-            upcoming.push_back(path);
-        }
-        if (upcoming.empty()) {
-            if (walked)
-                break;
-            ProcessMessages();
-            continue;
-        }
-        path = std::move(upcoming.front());
-        upcoming.pop_front();
-        DigestOne(kind, path);
-        if (CloseRequested)
-            close();
-    }
 }

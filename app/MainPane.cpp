@@ -17,7 +17,7 @@
 void TForm1::MSaveAsClick()
 {
     GuardHandler([this] {
-        if (running)
+        if (Running())
             return;
         SaveDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|Text Files(*.txt)|*.txt");
         SaveDialog1.FilterIndex = 1;
@@ -36,7 +36,7 @@ void TForm1::MSaveAsClick()
 
 void TForm1::MClearNowClick()
 {
-    if (!running)
+    if (!Running())
         Result->clear();
 }
 
@@ -116,7 +116,7 @@ void TForm1::MSHA512_CheckClick()
 void TForm1::MFontsClick()
 {
     GuardHandler([this] {
-        if (running)
+        if (Running())
             return;
         SettingsStore store;
         FontDialog1.Font = ResultFont.Drawn();

@@ -9,17 +9,11 @@
 // elapsed time leaves the pause out.
 void TForm1::MStopClick()
 {
-    if (!running)
-        return;
-    const qint64 t0 = Clock();
-    if (TForm2::AskAbort(this))
-        AbortFlag = true;
-    const qint64 t1 = Clock();
-    StartTime += t1 - t0;
+    run.Pause([this] { return TForm2::AskAbort(this); });
 }
 
 void TForm1::MaboutClick()
 {
-    if (!running)
+    if (!Running())
         TForm3::ShowAbout(this);
 }
