@@ -1,7 +1,7 @@
 // Pausing a run: the elapsed time leaves the pause out, an abort stops the
 // rest of the run, and the next run is unaffected.
 #include "AppFixture.h"
-#include "Retry.h"
+#include "PauseDialog.h"
 
 #include <QAction>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // a read is stuck; FIFOs, sockets and devices are refused at once, also as a
 // check file.
 #include "AppFixture.h"
-#include "Retry.h"
+#include "PauseDialog.h"
 #include "../core/GatedReader.h"
 
 #include <QAction>

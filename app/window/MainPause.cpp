@@ -2,7 +2,7 @@
 #include "Main.h"
 
 #include "About.h"
-#include "Retry.h"
+#include "PauseDialog.h"
 
 // Holds the running job inside its event pass until the dialog closes; the
 // job's start time moves forward by the time the dialog was open, so the

@@ -88,31 +88,6 @@ void TForm1::SetMode(QAction *mode)
         ModeAction(kind)->setChecked(ModeAction(kind) == mode);
 }
 
-void TForm1::MMD5_CheckClick()
-{
-    SetMode(MMD5_Check);
-}
-
-void TForm1::MSFV_CheckClick()
-{
-    SetMode(MSFV_Check);
-}
-
-void TForm1::MSHA256_CheckClick()
-{
-    SetMode(MSHA256_Check);
-}
-
-void TForm1::MSHA1_CheckClick()
-{
-    SetMode(MSHA1_Check);
-}
-
-void TForm1::MSHA512_CheckClick()
-{
-    SetMode(MSHA512_Check);
-}
-
 void TForm1::MFontsClick()
 {
     GuardHandler([this] {

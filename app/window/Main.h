@@ -37,11 +37,11 @@ public:
     ~TForm1() override;
 
     // Components, in the order the window declares them.
-    QMenuBar *MainMenu1 = nullptr;
-    TOpenDialog OpenDialog1;
+    QMenuBar *MainMenu1 = nullptr; // the menu bar
+    TOpenDialog OpenDialog1; // 選取映像檔位置: the files MNew runs over
     TOpenDialog CheckFileOpenDialog; // 選取檢查檔: one check file of any name, to verify
-    TSaveDialog SaveDialog1;
-    TFontDialog FontDialog1;
+    TSaveDialog SaveDialog1; // 另存新檔: the pane saved as text
+    TFontDialog FontDialog1; // 字型設定: the pane's font
     CheckFileSaveDialog CheckFileDialog; // 存成檢查檔
     FolderDialog ChooseFolderDialog;    // 選擇資料夾
     TFileDrop *FileDrop1 = nullptr; // makes Panel1 take files dropped on it
@@ -52,26 +52,26 @@ public:
     QAction *MNew = nullptr;        // 選擇檔案(&N)...
     QAction *MChooseFolder = nullptr; // 選擇資料夾, after MNew
     QAction *MVerify = nullptr; // 驗證檢查檔(&V)...
-    QAction *MSaveAs = nullptr;
+    QAction *MSaveAs = nullptr; // 另存新檔(&S)...
     QAction *MSaveCheckFile = nullptr; // 存成檢查檔, after MSaveAs
-    QAction *Mexit = nullptr;
-    QAction *MClearScreen = nullptr;
-    QAction *MClearNow = nullptr;
-    QAction *MFonts = nullptr;
-    QWidget *Panel1 = nullptr;
-    QPlainTextEdit *Result = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QLabel *ProgressPercent = nullptr;
+    QAction *Mexit = nullptr; // 結束程式(&E)
+    QAction *MClearScreen = nullptr; // 每次清除畫面: the pane emptied at every run
+    QAction *MClearNow = nullptr; // 馬上清除畫面
+    QAction *MFonts = nullptr; // 字型設定...
+    QWidget *Panel1 = nullptr; // the window's client area: the pane over the status bar
+    QPlainTextEdit *Result = nullptr; // the result pane
+    QStatusBar *StatusBar1 = nullptr; // elapsed time, progress bar, byte counts
+    QProgressBar *ProgressBar1 = nullptr; // the job's progress, in the status bar
+    QLabel *ProgressPercent = nullptr; // the percentage over the bar
     // The mode items, one for each checksum, in the order of DigestKinds();
     // the first five are also known by their names.
     QVector<QAction *> ModeItems;
-    QAction *MMD5_Check = nullptr;
-    QAction *MSFV_Check = nullptr;
+    QAction *MMD5_Check = nullptr; // MD5檢查
+    QAction *MSFV_Check = nullptr; // SFV檢查: CRC-32
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
-    QAction *MSHA1_Check = nullptr;
-    QAction *MSHA512_Check = nullptr;
-    QAction *MShowPath = nullptr;
+    QAction *MSHA1_Check = nullptr; // SHA1檢查
+    QAction *MSHA512_Check = nullptr; // SHA512檢查
+    QAction *MShowPath = nullptr; // 結果顯示路徑: full paths in result lines
     QAction *MCompareKnown = nullptr; // 比對已知值: compare with a digest at hand
     KnownDigestDialog CompareDialog;  // its dialog
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
@@ -115,11 +115,6 @@ public slots:
     void MClearNowClick();
     void MClearScreenClick();
     void MShowPathClick();
-    void MMD5_CheckClick();
-    void MSFV_CheckClick();
-    void MSHA256_CheckClick();
-    void MSHA1_CheckClick();
-    void MSHA512_CheckClick();
     void MFontsClick();
     void MCompareKnownClick();
     void MStopClick();
