@@ -57,6 +57,30 @@ void ReadLoop(const QString &path)
     ::close(fd);
 }
 
+// The jobs' host as a run gives it to them: what they show goes to the window,
+// the file is opened as the null host opens it.
+class WindowHost final : public DigestHost {
+public:
+    explicit WindowHost(JobDisplay &window) : window(window) {}
+    void ProcessMessages() override { window.ProcessMessages(); }
+    bool ResultShowPath() const override { return window.ResultShowPath(); }
+    void AppendResult(const QString &line) override { window.AppendResult(line); }
+    void SetProgressPosition(int position) override { window.SetProgressPosition(position); }
+    int ProgressPosition() const override { return window.ProgressPosition(); }
+    void SetPercentCaption(const QString &caption) override { window.SetPercentCaption(caption); }
+    void SetPercentColor(PercentColor color) override { window.SetPercentColor(color); }
+    void SetElapsedText(const QString &text) override { window.SetElapsedText(text); }
+    void SetByteCounts(qint64 position, qint64 size) override { window.SetByteCounts(position, size); }
+    void ClearByteCounts() override { window.ClearByteCounts(); }
+    bool AbortRequested() const override { return false; }
+    void SetJobStartTime(qint64 seconds) override { start = seconds; }
+    qint64 JobStartTime() const override { return start; }
+
+private:
+    JobDisplay &window;
+    qint64 start = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,6 +98,7 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         std::fprintf(stderr, "the window was not shown\n");
+    WindowHost windowHost(form);
 
     double ratio[2] = {0, 0};
     double crcWindowWall = 0;
@@ -85,7 +110,7 @@ int main(int argc, char **argv)
                 NullHost host;
                 md5 ? DigestFileMD5(host, path) : DigestFileSFV(host, path);
             });
-            Time(window, bytes, [&] { md5 ? DigestFileMD5(form, path) : DigestFileSFV(form, path); });
+            Time(window, bytes, [&] { md5 ? DigestFileMD5(windowHost, path) : DigestFileSFV(windowHost, path); });
             if (!md5)
                 Time(read, bytes, [&] { ReadLoop(path); });
         }

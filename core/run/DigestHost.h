@@ -2,9 +2,10 @@
 //
 // The job runs on the interface thread and talks to the window only through
 // this interface: the result pane, the progress bar and its percentage label,
-// the elapsed-time and byte-count panels of the status bar, the event pass,
-// the abort flag, the path display option and the opening of files. The main
-// window implements it; tests implement it to record every refresh.
+// the elapsed-time and byte-count panels of the status bar, the event pass
+// (JobDisplay), and the abort flag, the job's clock and the opening of files
+// (DigestHost). A run's controller is the host of its jobs and passes what
+// they show on to the window; tests implement it to record every refresh.
 #pragma once
 
 #include "ByteSource.h"
@@ -16,15 +17,16 @@
 
 enum class PercentColor { Red, Yellow };
 
-class DigestHost {
+// What a job shows while it runs, and the event pass it makes after every
+// block.
+class JobDisplay {
 public:
-    virtual ~DigestHost() = default;
+    virtual ~JobDisplay() = default;
 
     // Lets pending window events run (the pause command and a close of the
     // window reach a job through here). A host may coalesce passes that come
     // only microseconds apart, as long as user input is answered promptly.
     virtual void ProcessMessages() = 0;
-    virtual bool AbortRequested() const = 0;
     // Whether result lines show the path as given or only the file name.
     virtual bool ResultShowPath() const = 0;
 
@@ -44,6 +46,12 @@ public:
     // nothing; the host formats when it paints.
     virtual void SetByteCounts(qint64 position, qint64 size) = 0;
     virtual void ClearByteCounts() = 0;
+};
+
+class DigestHost : public JobDisplay {
+public:
+    // Stop the job at its next block (and every later job of the run).
+    virtual bool AbortRequested() const = 0;
 
     // The start of the running job in whole seconds of Clock(); the pause
     // command moves it forward by the time it was open.

@@ -63,11 +63,11 @@ public:
         return path;
     }
 
-    static std::unique_ptr<TForm1> NewForm()
+    // A window whose event passes all run, with the given hooks.
+    static std::unique_ptr<TForm1> NewForm(RunHooks hooks = RunHooks())
     {
-        auto form = std::make_unique<TForm1>();
-        form->EventPassIntervalMs = 0;
-        return form;
+        hooks.EventPassIntervalMs = 0;
+        return std::make_unique<TForm1>(nullptr, hooks);
     }
 
     static QStringList Lines(const TForm1 &form)

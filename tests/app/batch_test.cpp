@@ -212,8 +212,7 @@ private slots:
         const QString a = fx.Write(QStringLiteral("a.bin"), QByteArray(4096, 'a'));
         auto form = AppFixture::NewForm();
         form->MShowPath->trigger();
-        form->AbortFlag = true;
-        form->CloseRequested = true;
+        form->Controller().RequestClose(); // abort and close, left from before
         AppFixture::Drop(*form, {a});
         QCOMPARE(AppFixture::Lines(*form),
                  QStringList(QStringLiteral("MD5 (a.bin) = %1").arg(Md5Hex(QByteArray(4096, 'a')))));

@@ -4,7 +4,7 @@
 // the folder; on 100,000 files the window keeps repainting, pauses and
 // aborts, and an abort ends the walk.
 #include "AppFixture.h"
-#include "Retry.h"
+#include "PauseDialog.h"
 
 #include <QAction>
 #include <QMenu>

@@ -43,14 +43,15 @@ private slots:
         const QString check = fx.Write(QStringLiteral("list.md5"),
                                        "MD5 (" + name.toUtf8() + ") = " + Md5Hex("alpha").toLatin1()
                                            + "\nMD5 (b.bin) = " + Md5Hex("bravo").toLatin1() + "\n");
-        auto form = AppFixture::NewForm();
-        if (!showPath)
-            form->MShowPath->trigger();
         QStringList opened;
-        form->SourceOpener = [&opened](const QString &path) {
+        RunHooks hooks;
+        hooks.OpenSource = [&opened](const QString &path) {
             opened << path;
             return OpenFileSource(path);
         };
+        auto form = AppFixture::NewForm(hooks);
+        if (!showPath)
+            form->MShowPath->trigger();
         AppFixture::Drop(*form, {check});
 
         const QString path = fx.dir.filePath(name);

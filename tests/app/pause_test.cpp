@@ -1,7 +1,7 @@
 // Pausing a run: the elapsed time leaves the pause out, an abort stops the
 // rest of the run, and the next run is unaffected.
 #include "AppFixture.h"
-#include "Retry.h"
+#include "PauseDialog.h"
 
 #include <QAction>
 #include <QTimer>
@@ -17,9 +17,10 @@ private slots:
         AppFixture fx;
         const QString a = fx.Write(QStringLiteral("a.bin"), QByteArray(8 * 1024, 'a'));
         const QString b = fx.Write(QStringLiteral("b.bin"), QByteArray(8 * 1024, 'b'));
-        auto form = AppFixture::NewForm();
         qint64 now = 5000;
-        form->ClockSource = [&now] { return now; };
+        RunHooks hooks;
+        hooks.Clock = [&now] { return now; };
+        auto form = AppFixture::NewForm(hooks);
         QStringList elapsedAfterPause;
         int pauses = 0;
         auto pause = [&](int seconds) {
@@ -34,7 +35,7 @@ private slots:
         // on a busy machine may take a while: the pause comes once the job
         // has started its clock.
         std::function<void()> onceStarted = [&] {
-            if (form->StartTime != 5000) {
+            if (form->Controller().JobStartTime() != 5000) {
                 QTimer::singleShot(0, form.get(), onceStarted);
                 return;
             }
@@ -51,7 +52,7 @@ private slots:
         QCOMPARE(pauses, 2);
         QCOMPARE(elapsedAfterPause, QStringList(QStringLiteral("歷時：3秒")));
         QCOMPARE(form->PanelText(0), QStringLiteral("歷時：4秒"));
-        QCOMPARE(form->StartTime, qint64(5000 + 14));
+        QCOMPARE(form->Controller().JobStartTime(), qint64(5000 + 14));
 
         // The next file starts its own clock.
         AppFixture::Drop(*form, {b});
@@ -99,7 +100,7 @@ private slots:
         QVERIFY(!form->MStop->isVisible());
         form->MStopClick();
         QVERIFY(!asked);
-        QVERIFY(!form->AbortFlag);
+        QVERIFY(!form->Controller().AbortRequested());
         TForm2::SetNextAnswer(std::function<TForm2::Answer(TForm2 &)>());
     }
 };

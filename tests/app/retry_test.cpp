@@ -1,6 +1,6 @@
 // The pause dialog: its look, which ways out abort and which resume, its
 // place over the main window, and the seam that answers it in tests.
-#include "Retry.h"
+#include "PauseDialog.h"
 
 #include <QApplication>
 #include <QPushButton>

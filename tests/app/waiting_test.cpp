@@ -2,7 +2,7 @@
 // a read is stuck; FIFOs, sockets and devices are refused at once, also as a
 // check file.
 #include "AppFixture.h"
-#include "Retry.h"
+#include "PauseDialog.h"
 #include "../core/GatedReader.h"
 
 #include <QAction>
@@ -25,16 +25,18 @@ class WaitingTest : public QObject {
         QByteArray stuckBytes = QByteArray(5000, 's');
         QString stuck = fx.dir.filePath(QStringLiteral("stuck.iso"));
         QString normal = fx.Write(QStringLiteral("normal.bin"), "normal");
-        std::unique_ptr<TForm1> form = AppFixture::NewForm();
+        std::unique_ptr<TForm1> form;
 
         StuckRun()
         {
-            form->MShowPath->trigger(); // bare names
-            form->SourceOpener = [this](const QString &path) -> std::unique_ptr<ByteSource> {
+            RunHooks hooks;
+            hooks.OpenSource = [this](const QString &path) -> std::unique_ptr<ByteSource> {
                 if (path == stuck)
                     return ReadAheadSource(std::make_unique<GatedReader>(gate, stuckBytes));
                 return OpenFileSource(path);
             };
+            form = AppFixture::NewForm(hooks);
+            form->MShowPath->trigger(); // bare names
         }
         void Run() { AppFixture::Drop(*form, {stuck, normal}); }
         QStringList Lines() const { return AppFixture::Lines(*form); }

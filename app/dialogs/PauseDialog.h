@@ -8,6 +8,7 @@
 
 class QPushButton;
 
+// TForm2: the pause dialog, 暫停中.
 class TForm2 : public QDialog {
     Q_OBJECT
 
@@ -36,8 +37,8 @@ public:
     // The answer given by the way the dialog was closed.
     Answer AnswerGiven() const;
 
-    QPushButton *BitBtn1;  // "繼續程式": go on
-    QPushButton *BitBtn2;  // "中斷計算": abort
+    QPushButton *BitBtn1;  // "繼續程式": the run goes on
+    QPushButton *BitBtn2;  // "中斷計算": the run is aborted (also Escape)
 
 public slots:
     void BitBtn2Click();

@@ -2,24 +2,18 @@
 #include "Main.h"
 
 #include "About.h"
-#include "Retry.h"
+#include "PauseDialog.h"
 
 // Holds the running job inside its event pass until the dialog closes; the
 // job's start time moves forward by the time the dialog was open, so the
 // elapsed time leaves the pause out.
 void TForm1::MStopClick()
 {
-    if (!running)
-        return;
-    const qint64 t0 = Clock();
-    if (TForm2::AskAbort(this))
-        AbortFlag = true;
-    const qint64 t1 = Clock();
-    StartTime += t1 - t0;
+    run.Pause([this] { return TForm2::AskAbort(this); });
 }
 
 void TForm1::MaboutClick()
 {
-    if (!running)
+    if (!Running())
         TForm3::ShowAbout(this);
 }

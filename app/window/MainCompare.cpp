@@ -127,7 +127,7 @@ QString MatchReport(const QVector<DigestLineMatch> &matches)
 void TForm1::MCompareKnownClick()
 {
     GuardHandler([this] {
-        if (running)
+        if (Running())
             return;
         const std::optional<QString> held = ParseKnownDigest(QGuiApplication::clipboard()->text());
         CompareDialog.Text = held.value_or(QString());

@@ -21,7 +21,7 @@ const QString SaveCheckFileTitle = QStringLiteral("存成檢查檔");
 
 std::optional<DigestKind> TForm1::LastRunKind() const
 {
-    for (const RunEntry &entry : lastRun) {
+    for (const RunEntry &entry : LastRun()) {
         if (entry.Outcome.HasDigest())
             return entry.Kind;
     }
@@ -30,26 +30,26 @@ std::optional<DigestKind> TForm1::LastRunKind() const
 
 void TForm1::UpdateCheckFileSaveItem()
 {
-    MSaveCheckFile->setEnabled(!running && LastRunKind().has_value());
+    MSaveCheckFile->setEnabled(!Running() && LastRunKind().has_value());
 }
 
 void TForm1::MSaveCheckFileClick()
 {
     GuardHandler([this] {
-        const std::optional<DigestKind> runKind = running ? std::nullopt : LastRunKind();
+        const std::optional<DigestKind> runKind = Running() ? std::nullopt : LastRunKind();
         if (!runKind)
             return;
         // A checksum without a check file of its own (SHA3-256) is written
         // in the list, which the dialog then offers and selects.
         const CheckFileFormat *own = CheckFileFormatOf(*runKind);
         CheckFileDialog.Title = SaveCheckFileTitle;
-        CheckFileDialog.InitialDir = ExtractFilePath(lastRun.first().Path);
+        CheckFileDialog.InitialDir = ExtractFilePath(LastRun().first().Path);
         if (CheckFileDialog.InitialDir.isEmpty())
             CheckFileDialog.InitialDir = StartupDir;
         // A run that computed several checksums may be written whole, as a
         // list in the tagged form, each line naming its own.
         bool several = false;
-        for (const RunEntry &entry : lastRun)
+        for (const RunEntry &entry : LastRun())
             several = several || (entry.Outcome.HasDigest() && entry.Kind != *runKind);
         CheckFileDialog.Kind = own ? *runKind : DigestKind::Md5;
         CheckFileDialog.OfferList = several || !own;
@@ -82,7 +82,7 @@ void TForm1::MSaveCheckFileClick()
         QVector<CheckFileItem> items;
         int noResult = 0;
         int otherKind = 0;
-        for (const RunEntry &entry : lastRun) {
+        for (const RunEntry &entry : LastRun()) {
             if (!entry.Outcome.HasDigest())
                 ++noResult;
             else if (!list && entry.Kind != written)

@@ -17,7 +17,7 @@
 void TForm1::MSaveAsClick()
 {
     GuardHandler([this] {
-        if (running)
+        if (Running())
             return;
         SaveDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|Text Files(*.txt)|*.txt");
         SaveDialog1.FilterIndex = 1;
@@ -36,7 +36,7 @@ void TForm1::MSaveAsClick()
 
 void TForm1::MClearNowClick()
 {
-    if (!running)
+    if (!Running())
         Result->clear();
 }
 
@@ -88,35 +88,10 @@ void TForm1::SetMode(QAction *mode)
         ModeAction(kind)->setChecked(ModeAction(kind) == mode);
 }
 
-void TForm1::MMD5_CheckClick()
-{
-    SetMode(MMD5_Check);
-}
-
-void TForm1::MSFV_CheckClick()
-{
-    SetMode(MSFV_Check);
-}
-
-void TForm1::MSHA256_CheckClick()
-{
-    SetMode(MSHA256_Check);
-}
-
-void TForm1::MSHA1_CheckClick()
-{
-    SetMode(MSHA1_Check);
-}
-
-void TForm1::MSHA512_CheckClick()
-{
-    SetMode(MSHA512_Check);
-}
-
 void TForm1::MFontsClick()
 {
     GuardHandler([this] {
-        if (running)
+        if (Running())
             return;
         SettingsStore store;
         FontDialog1.Font = ResultFont.Drawn();

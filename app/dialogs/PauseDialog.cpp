@@ -1,4 +1,4 @@
-#include "Retry.h"
+#include "PauseDialog.h"
 
 #include "DialogPlacement.h"
 

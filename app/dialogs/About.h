@@ -10,6 +10,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+// TForm3: the about box.
 class TForm3 : public QDialog {
     Q_OBJECT
 
@@ -28,7 +29,7 @@ public:
     // instead of showing it. Used once.
     static void SetNextShowing(std::function<void(TForm3 &)> look);
 
-    QLabel *Image1;
+    QLabel *Image1;   // the picture
     QLabel *Label2;   // version
     QLabel *Label3;   // notice of rights
     QLabel *Label1;   // program name

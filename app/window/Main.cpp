@@ -21,8 +21,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <ctime>
-
 namespace {
 
 const QString VersionMarker = QStringLiteral("Version 0.14");
@@ -45,8 +43,8 @@ QFont WindowFont()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
-    : QMainWindow(parent)
+TForm1::TForm1(QWidget *parent, const RunHooks &hooks)
+    : QMainWindow(parent), run(*this, hooks), eventPassIntervalMs(hooks.EventPassIntervalMs)
 {
     InstallProgramTexts();
     setObjectName(QStringLiteral("Form1"));
@@ -215,7 +213,6 @@ void TForm1::FormCreate()
     GuardHandler([this] {
         SettingsStore store;
         StartupDir.clear();
-        CurrentFilePath.clear();
         LastDir.clear();
         setWindowTitle(QStringLiteral("Sumcrow"));
         ClearScreenEveryTime = true;
@@ -306,33 +303,12 @@ QString TForm1::PanelText(int panel) const
     }
 }
 
-qint64 TForm1::Clock() const
-{
-    return ClockSource ? ClockSource() : static_cast<qint64>(std::time(nullptr));
-}
-
-std::unique_ptr<ByteSource> TForm1::OpenSource(const QString &path)
-{
-    const bool fallback = path == entryFallback.path && !entryFallback.instead.isEmpty();
-    const QString instead = fallback ? entryFallback.instead : QString();
-    if (SourceOpener) {
-        std::unique_ptr<ByteSource> source = SourceOpener(path);
-        return source || !fallback ? std::move(source) : SourceOpener(instead);
-    }
-    // The run's reader has the file when it was offered; after an abort it
-    // only opens the files left, for their lines.
-    if (readQueue && !digestingAgain)
-        if (std::unique_ptr<ByteSource> source = readQueue->Take(path, instead))
-            return source;
-    return OpenFileSource(path, instead);
-}
-
 // The jobs call this after every block. Painting and event handling cost far
 // more than hashing a block, so real passes are spaced a few milliseconds
 // apart; values set in between are put on screen at the next one.
 void TForm1::ProcessMessages()
 {
-    if (sinceLastPass.isValid() && sinceLastPass.elapsed() < EventPassIntervalMs)
+    if (sinceLastPass.isValid() && sinceLastPass.elapsed() < eventPassIntervalMs)
         return;
     ShowProgress();
     QCoreApplication::processEvents();
@@ -365,13 +341,9 @@ int TForm1::NextResultLine() const
 // adding a line at a time costs a layout of the pane for each.
 void TForm1::AppendResult(const QString &line)
 {
-    if (holdLines) {
-        heldLines.append(line);
-        return;
-    }
     pendingLines.append(line);
     pendingPaneLines += PaneLineCount(line);
-    if (!running)
+    if (!run.Running())
         ShowProgress();
 }
 
@@ -445,7 +417,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     FormClose();
     // A run in progress winds down first; it closes the window again when it
     // has ended.
-    if (running)
+    if (run.Running())
         event->ignore();
     else
         event->accept();
@@ -453,8 +425,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormClose()
 {
-    CloseRequested = true;
-    AbortFlag = true;
+    run.RequestClose();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -1,22 +1,21 @@
 // The main window: the result pane, the menus, the status bar with its
-// progress bar, the batch runs and check-file verification, and the commands
-// that act on the pane. It is also the host of the file digest jobs.
+// progress bar, the entries that start a run, and the commands that act on
+// the pane. It hosts the run's controller: the controller owns the run, the
+// window shows what it reports and passes the user's commands in.
 #pragma once
 
 #include "CheckFileSaveDialog.h"
-#include "DigestHost.h"
 #include "Dialogs.h"
 #include "FileDigestJob.h"
 #include "FolderDialog.h"
 #include "KnownDigestDialog.h"
-#include "ReadQueue.h"
 #include "PaneFont.h"
+#include "RunController.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 #include <optional>
 
 class QAction;
@@ -28,92 +27,75 @@ class QStatusBar;
 class SettingsStore;
 class TFileDrop;
 class VerdictMarks;
-enum class CheckKind : int;
-struct CheckEntry;
-struct CheckFileFormat;
 
-class TForm1 : public QMainWindow, public DigestHost {
+class TForm1 : public QMainWindow, public RunHost {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // Tests give the run hooks of their own; a program run gives none.
+    explicit TForm1(QWidget *parent = nullptr, const RunHooks &hooks = RunHooks());
     ~TForm1() override;
 
     // Components, in the order the window declares them.
-    QMenuBar *MainMenu1 = nullptr;
-    TOpenDialog OpenDialog1;
+    QMenuBar *MainMenu1 = nullptr; // the menu bar
+    TOpenDialog OpenDialog1; // 選取映像檔位置: the files MNew runs over
     TOpenDialog CheckFileOpenDialog; // 選取檢查檔: one check file of any name, to verify
-    TSaveDialog SaveDialog1;
-    TFontDialog FontDialog1;
+    TSaveDialog SaveDialog1; // 另存新檔: the pane saved as text
+    TFontDialog FontDialog1; // 字型設定: the pane's font
     CheckFileSaveDialog CheckFileDialog; // 存成檢查檔
     FolderDialog ChooseFolderDialog;    // 選擇資料夾
-    TFileDrop *FileDrop1 = nullptr;
-    QMenu *Nothing = nullptr;
-    QMenu *MOption = nullptr;
-    QAction *Mabout = nullptr;
-    QAction *MStop = nullptr;
-    QAction *MNew = nullptr;
+    TFileDrop *FileDrop1 = nullptr; // makes Panel1 take files dropped on it
+    QMenu *Nothing = nullptr;       // the file menu, 按一下(&P)
+    QMenu *MOption = nullptr;       // the settings menu, 設定(&O)
+    QAction *Mabout = nullptr;      // 關於(&A).., the about box
+    QAction *MStop = nullptr;       // 暫停(&S).., the pause dialog; shown only during a run
+    QAction *MNew = nullptr;        // 選擇檔案(&N)...
     QAction *MChooseFolder = nullptr; // 選擇資料夾, after MNew
     QAction *MVerify = nullptr; // 驗證檢查檔(&V)...
-    QAction *MSaveAs = nullptr;
+    QAction *MSaveAs = nullptr; // 另存新檔(&S)...
     QAction *MSaveCheckFile = nullptr; // 存成檢查檔, after MSaveAs
-    QAction *Mexit = nullptr;
-    QAction *MClearScreen = nullptr;
-    QAction *MClearNow = nullptr;
-    QAction *MFonts = nullptr;
-    QWidget *Panel1 = nullptr;
-    QPlainTextEdit *Result = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QLabel *ProgressPercent = nullptr;
+    QAction *Mexit = nullptr; // 結束程式(&E)
+    QAction *MClearScreen = nullptr; // 每次清除畫面: the pane emptied at every run
+    QAction *MClearNow = nullptr; // 馬上清除畫面
+    QAction *MFonts = nullptr; // 字型設定...
+    QWidget *Panel1 = nullptr; // the window's client area: the pane over the status bar
+    QPlainTextEdit *Result = nullptr; // the result pane
+    QStatusBar *StatusBar1 = nullptr; // elapsed time, progress bar, byte counts
+    QProgressBar *ProgressBar1 = nullptr; // the job's progress, in the status bar
+    QLabel *ProgressPercent = nullptr; // the percentage over the bar
     // The mode items, one for each checksum, in the order of DigestKinds();
     // the first five are also known by their names.
     QVector<QAction *> ModeItems;
-    QAction *MMD5_Check = nullptr;
-    QAction *MSFV_Check = nullptr;
+    QAction *MMD5_Check = nullptr; // MD5檢查
+    QAction *MSFV_Check = nullptr; // SFV檢查: CRC-32
     QAction *MSHA256_Check = nullptr; // the third mode, after MSFV_Check
-    QAction *MSHA1_Check = nullptr;
-    QAction *MSHA512_Check = nullptr;
-    QAction *MShowPath = nullptr;
+    QAction *MSHA1_Check = nullptr; // SHA1檢查
+    QAction *MSHA512_Check = nullptr; // SHA512檢查
+    QAction *MShowPath = nullptr; // 結果顯示路徑: full paths in result lines
     QAction *MCompareKnown = nullptr; // 比對已知值: compare with a digest at hand
     KnownDigestDialog CompareDialog;  // its dialog
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
-    // What the other parts of the program share while it runs.
+    // The options and folders the window keeps.
     QString StartupDir;
-    QString CurrentFilePath;
     QString LastDir;
-    bool AbortFlag = false;   // stop the running job (and the rest of the run)
-    bool CloseRequested = false;
     bool ClearScreenEveryTime = true;
     bool ShowPath = true;     // full paths in result lines
-    qint64 StartTime = 0;     // JobStartTime of the running job
     PaneFont ResultFont;
 
-    bool Running() const { return running; }
-
-    // One file of the last run, in run order, with what its job computed.
-    struct RunEntry {
-        QString Path;
-        DigestKind Kind;
-        JobOutcome Outcome;
-    };
+    bool Running() const { return run.Running(); }
+    // The run in progress, or the last one.
+    const RunController &Controller() const { return run; }
+    RunController &Controller() { return run; }
     // The files of the last run (the entries of a verification); emptied when
     // the next run starts.
-    const QVector<RunEntry> &LastRun() const { return lastRun; }
+    const QVector<RunEntry> &LastRun() const { return run.Entries(); }
     QString PanelText(int panel) const;
-
-    // The clock in whole seconds (tests replace it).
-    std::function<qint64()> ClockSource;
-    // Opens the files the jobs read (tests replace it; OpenFileSource when empty).
-    std::function<std::unique_ptr<ByteSource>(const QString &)> SourceOpener;
-    // The shortest time between two real event passes during a job; passes
-    // asked for sooner are skipped. Zero lets every pass run.
-    int EventPassIntervalMs = 25;
 
 public slots:
     void ChooseFileAndRun();
-    void Calculate();
+    // Frames a run over the given input, in the checked mode.
+    void Calculate(const RunInput &input);
     void MNewClick();
     void FileDrop1Drop();
     // A run over the given files, started the way a drop starts one.
@@ -133,11 +115,6 @@ public slots:
     void MClearNowClick();
     void MClearScreenClick();
     void MShowPathClick();
-    void MMD5_CheckClick();
-    void MSFV_CheckClick();
-    void MSHA256_CheckClick();
-    void MSHA1_CheckClick();
-    void MSHA512_CheckClick();
     void MFontsClick();
     void MCompareKnownClick();
     void MStopClick();
@@ -145,9 +122,8 @@ public slots:
     void MexitClick();
 
 public:
-    // DigestHost: what the file digest jobs see of the window.
+    // RunHost: what the run and its jobs see of the window.
     void ProcessMessages() override;
-    bool AbortRequested() const override { return AbortFlag; }
     bool ResultShowPath() const override { return ShowPath; }
     void AppendResult(const QString &line) override;
     void SetProgressPosition(int position) override;
@@ -157,10 +133,12 @@ public:
     void SetElapsedText(const QString &text) override;
     void SetByteCounts(qint64 position, qint64 size) override;
     void ClearByteCounts() override;
-    void SetJobStartTime(qint64 seconds) override { StartTime = seconds; }
-    qint64 JobStartTime() const override { return StartTime; }
-    qint64 Clock() const override;
-    std::unique_ptr<ByteSource> OpenSource(const QString &path) override;
+    void SetRunFrame(bool run) override;
+    void SetCaptionFor(const QString &path) override;
+    int NextResultLine() const override;
+    void SetModeByKind(DigestKind kind) override;
+    void ShowVerdicts(const QVector<JudgedEntry> &entries) override;
+    void ShowSummary(const RunSummary &summary) override;
 
     // Puts the lines and progress values the jobs have given on screen.
     void ShowProgress();
@@ -181,8 +159,6 @@ private:
     void FormResize();
     void FormClose();
     void StatusBar1DrawPanel(const QRect &rect);
-    void SetRunFrame(bool run);
-    void VerifyCheckFile(const QString &path, CheckKind kind);
     // Checks the mode item of one kind and unchecks the others.
     void SetMode(QAction *mode);
     QAction *ModeAction(DigestKind kind) const;
@@ -191,23 +167,13 @@ private:
     void PrepareRun();
     QString PrepareChosenRun(SettingsStore &store);
     void StoreLastDir(SettingsStore &store, const QString &folder);
-    void CalculateFolders(const QStringList &paths);
     // The checksum of the last run's first digest; nothing when it gave none.
     std::optional<DigestKind> LastRunKind() const;
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.
     void UpdateCheckFileSaveItem();
-    JobOutcome DigestOne(DigestKind kind, const QString &path);
-    // A check file's entry digested with the checksums it may record
-    // (KindsToTry); `computed` is the one whose line was kept.
-    JobOutcome DigestEntry(const CheckEntry &entry, DigestKind &computed);
-    // Offers a file that a later job of the run digests to the run's reader.
-    void OfferAhead(DigestKind kind, const QString &path, const QString &otherwise = QString());
-    // The pane line where the next appended result line will start.
-    int NextResultLine() const;
-    void SetCaptionFor(const QString &path);
-    void PaneUpdated();
 
-    bool running = false;
+    RunController run;
+    const int eventPassIntervalMs; // RunHooks::EventPassIntervalMs
     QElapsedTimer sinceLastPass;
     QLabel *Panel0 = nullptr;
     QWidget *Panel1Host = nullptr;
@@ -227,22 +193,5 @@ private:
     } shown;
     bool progressDirty = false;
     QStringList pendingLines;
-    // While set, result lines are kept here instead of going to the pane.
-    bool holdLines = false;
-    QStringList heldLines;
-    // While an entry is digested again with another checksum of its length:
-    // the run's reader has moved on to the next entries, so the file is
-    // opened apart, and what was read ahead for them stays.
-    bool digestingAgain = false;
     int pendingPaneLines = 0; // the pane lines pendingLines will take
-    QVector<RunEntry> lastRun;
-    // While a check file's entry is digested: the path to open instead when
-    // its own path cannot be opened (the name's bytes as the check file has
-    // them); empty otherwise.
-    struct EntryFallback {
-        QString path;
-        QString instead;
-    } entryFallback;
-    // The files of the run in work, read ahead of their jobs.
-    std::unique_ptr<ReadQueue> readQueue;
 };

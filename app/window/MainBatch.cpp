@@ -1,0 +1,157 @@
+// Starting and framing a run: choosing files and dropping files, the input
+// they make, and what the window shows of the run its controller carries out.
+#include "Main.h"
+
+#include "Elide.h"
+#include "FileDrop.h"
+#include "FileNameBytes.h"
+#include "MessageBoxes.h"
+#include "PathParts.h"
+#include "SettingsStore.h"
+#include "VerdictMarks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+void TForm1::MNewClick()
+{
+    GuardHandler([this] { ChooseFileAndRun(); });
+}
+
+void TForm1::ChooseFileAndRun()
+{
+    if (Running())
+        return;
+    SettingsStore store;
+    const QString startFolder = PrepareChosenRun(store);
+
+    OpenDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|EZCD Image Files(*.iso)|*.iso|"
+                                        "Nero Image Files(*.nrg)|*.nrg|Cdrwin Image Files(*.bin)|*.bin");
+    OpenDialog1.FilterIndex = 1;
+    OpenDialog1.InitialDir = startFolder;
+    OpenDialog1.Title = QStringLiteral("選取映像檔位置");
+    OpenDialog1.FileName.clear();
+    if (!OpenDialog1.Execute(this))
+        return;
+
+    const RunInput input = RunInput::Selection(OpenDialog1.Files);
+    SetCaptionFor(OpenDialog1.FileName);
+    // Stored before the run, so that it holds even when the run is aborted.
+    StoreLastDir(store, ExtractFilePath(OpenDialog1.FileName));
+    Calculate(input);
+    QApplication::beep();
+}
+
+// The run starts once the drop has been answered, so that the program the
+// files were dragged from is not held until the run ends.
+void TForm1::FileDrop1Drop()
+{
+    const QStringList files = FileDrop1->Files();
+    QTimer::singleShot(0, this, [this, files] { RunDroppedFiles(files); });
+}
+
+void TForm1::RunDroppedFiles(const QStringList &files)
+{
+    GuardHandler([this, &files] {
+        if (Running())
+            return;
+        PrepareRun();
+        Calculate(RunInput::Selection(files));
+        QApplication::beep();
+    });
+}
+
+// The folder of a confirmed choice, stored for the next dialog. A store
+// that cannot be written shows its error box, and the run goes on: the
+// folder is a convenience, the run is what was asked for.
+void TForm1::StoreLastDir(SettingsStore &store, const QString &folder)
+{
+    GuardHandler([&] { store.WriteString(QString(), QStringLiteral("LastDir"), folder); });
+}
+
+// What the entries through a dialog do before it is shown: the stored last
+// folder read, and the run prepared. Returns the folder the dialog opens in:
+// the last folder, or the start-up folder before any.
+QString TForm1::PrepareChosenRun(SettingsStore &store)
+{
+    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
+    PrepareRun();
+    return LastDir.isEmpty() ? StartupDir : LastDir;
+}
+
+// What every entry does before a run: the plain caption, the requests
+// cleared, and the pane emptied when the option asks for it.
+void TForm1::PrepareRun()
+{
+    setWindowTitle(QStringLiteral("Sumcrow"));
+    run.ClearRequests();
+    if (ClearScreenEveryTime)
+        Result->clear();
+}
+
+void TForm1::Calculate(const RunInput &input)
+{
+    run.Run(input, CheckedKind()); // the menu is off during the run
+}
+
+void TForm1::SetRunFrame(bool running)
+{
+    Nothing->menuAction()->setEnabled(!running);
+    MOption->menuAction()->setEnabled(!running);
+    Mabout->setEnabled(!running);
+    MStop->setVisible(running);
+    FileDrop1->SetEnableDrop(!running);
+    // The pane takes no typing while a run appends to it: a verification
+    // marks its own lines at the end of the pane.
+    Result->setReadOnly(running);
+    UpdateCheckFileSaveItem();
+    if (!running) {
+        ShowProgress();
+        if (run.CloseRequested())
+            close();
+    }
+}
+
+// During a run the caption waits for the next event pass, as the progress
+// values do: set on the display for every file, it cost a run over many small
+// files more than the files themselves.
+void TForm1::SetCaptionFor(const QString &path)
+{
+    shown.windowCaption = QStringLiteral("Sumcrow - ") + ElideMiddle(ReadableFileName(ExtractFileName(path)));
+    progressDirty = true;
+    if (!Running())
+        ShowProgress();
+}
+
+void TForm1::SetModeByKind(DigestKind kind)
+{
+    SetMode(ModeAction(kind));
+}
+
+void TForm1::ShowVerdicts(const QVector<JudgedEntry> &entries)
+{
+    ShowProgress();
+    for (const JudgedEntry &entry : entries)
+        ResultMarks->Mark(entry.line, entry.verdict, entry.recorded, entry.lines);
+    ResultMarks->Show();
+}
+
+void TForm1::ShowSummary(const RunSummary &summary)
+{
+    switch (summary.box) {
+    case RunSummary::Box::None:
+        return;
+    case RunSummary::Box::Information:
+        ShowMessageBox(summary.caption, summary.text, BoxIcon::Information);
+        return;
+    case RunSummary::Box::Warning:
+        ShowMessageBox(summary.caption, summary.text, BoxIcon::Warning);
+        return;
+    case RunSummary::Box::Error:
+        break;
+    }
+    throw AppError(summary.text);
+}

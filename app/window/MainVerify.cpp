@@ -1,0 +1,46 @@
+// Verifying a check file of any name (RunInput::CheckFile), chosen in its own
+// open dialog (驗證檢查檔) or named on the command line.
+#include "Main.h"
+
+#include "MessageBoxes.h"
+#include "PathParts.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+
+void TForm1::MVerifyClick()
+{
+    GuardHandler([this] { ChooseCheckFileAndVerify(); });
+}
+
+void TForm1::ChooseCheckFileAndVerify()
+{
+    if (Running())
+        return;
+    SettingsStore store;
+    const QString startFolder = PrepareChosenRun(store);
+    CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*.b3;*.blake3;*.xxh128;"
+                                                "*SUMS;*CHECKSUM*|所有檔案(*.*)|*.*");
+    CheckFileOpenDialog.FilterIndex = 1;
+    CheckFileOpenDialog.InitialDir = startFolder;
+    CheckFileOpenDialog.Title = QStringLiteral("選取檢查檔");
+    CheckFileOpenDialog.FileName.clear();
+    CheckFileOpenDialog.MultipleFiles = false;
+    if (!CheckFileOpenDialog.Execute(this))
+        return;
+    const QString path = CheckFileOpenDialog.FileName;
+    StoreLastDir(store, ExtractFilePath(path));
+    VerifyAnyCheckFile(path);
+}
+
+void TForm1::VerifyAnyCheckFile(const QString &path)
+{
+    GuardHandler([this, &path] {
+        if (Running())
+            return;
+        PrepareRun();
+        SetCaptionFor(path);
+        Calculate(RunInput::CheckFile(path));
+        QApplication::beep();
+    });
+}

@@ -1,0 +1,292 @@
+#include "RunController.h"
+
+#include "CheckFile.h"
+#include "NameLimits.h"
+#include "RunSource.h"
+
+#include <QScopeGuard>
+
+#include <ctime>
+#include <optional>
+
+namespace {
+
+// How long the run waits for its source's next item (the walk of a slow
+// file system, the reader of a check file) before it lets pending events
+// run, as the job does while a block is awaited.
+constexpr int SourceWaitSliceMs = 20;
+
+} // namespace
+
+// The host of the run's jobs: what they show goes to the window, what they
+// ask of the run (the abort, the clock, the file) is answered here.
+class RunController::JobHost final : public DigestHost {
+public:
+    explicit JobHost(RunController &run) : run(run), host(run.host) {}
+
+    void ProcessMessages() override { host.ProcessMessages(); }
+    bool ResultShowPath() const override { return host.ResultShowPath(); }
+    void AppendResult(const QString &line) override
+    {
+        if (run.holdLines)
+            run.heldLines.append(line);
+        else
+            host.AppendResult(line);
+    }
+    void SetProgressPosition(int position) override { host.SetProgressPosition(position); }
+    int ProgressPosition() const override { return host.ProgressPosition(); }
+    void SetPercentCaption(const QString &caption) override { host.SetPercentCaption(caption); }
+    void SetPercentColor(PercentColor color) override { host.SetPercentColor(color); }
+    void SetElapsedText(const QString &text) override { host.SetElapsedText(text); }
+    void SetByteCounts(qint64 position, qint64 size) override { host.SetByteCounts(position, size); }
+    void ClearByteCounts() override { host.ClearByteCounts(); }
+
+    bool AbortRequested() const override { return run.abortRequested; }
+    void SetJobStartTime(qint64 seconds) override { run.startTime = seconds; }
+    qint64 JobStartTime() const override { return run.startTime; }
+    qint64 Clock() const override { return run.Clock(); }
+    std::unique_ptr<ByteSource> OpenSource(const QString &path) override { return run.Open(path); }
+
+private:
+    RunController &run;
+    RunHost &host;
+};
+
+// What a verification gathers while its entries run, to judge at its end.
+struct RunController::Verification {
+    // Each entry is judged by what its job computed, never by reading its
+    // line back: a folder or name holding ')' or a line break would misread.
+    QVector<JudgedEntry> judged;
+    std::optional<DigestKind> shared; // the checksum of every entry so far
+    bool mixed = false;               // entries of more than one checksum
+};
+
+RunController::RunController(RunHost &host, RunHooks hooks)
+    : host(host), hooks(std::move(hooks)), jobHost(std::make_unique<JobHost>(*this))
+{
+}
+
+RunController::~RunController() = default;
+
+void RunController::ClearRequests()
+{
+    abortRequested = false;
+    closeRequested = false;
+}
+
+qint64 RunController::Clock() const
+{
+    return hooks.Clock ? hooks.Clock() : static_cast<qint64>(std::time(nullptr));
+}
+
+void RunController::Pause(const std::function<bool()> &askAbort)
+{
+    if (!running)
+        return;
+    const qint64 t0 = Clock();
+    if (askAbort())
+        abortRequested = true;
+    const qint64 t1 = Clock();
+    startTime += t1 - t0;
+}
+
+void RunController::Run(const RunInput &input, DigestKind kind)
+{
+    if (running)
+        return;
+    running = true;
+    host.SetRunFrame(true);
+    // The items taken from the source and offered ahead, oldest first: a ring
+    // of fixed size, so that a run over many small files allocates nothing
+    // per file for it.
+    std::vector<RunItem> ring(size_t(ReadQueue::Depth) + 1);
+    const auto end = qScopeGuard([this] {
+        // Each run has a reader of its own; at its end the files it did not
+        // take are dropped.
+        readQueue.reset();
+        current = nullptr;
+        holdLines = false;
+        heldLines.clear();
+        digestingAgain = false;
+        running = false;
+        host.SetRunFrame(false);
+    });
+    entries.clear();
+    if (!hooks.OpenSource)
+        readQueue = std::make_unique<ReadQueue>();
+    // A check file known by its extension sets its mode before it is read;
+    // one of any name once its entries are known (Finish).
+    if (input.kind == RunInput::Kind::CheckFile && input.checkKind != CheckKind::AnyForm)
+        host.SetModeByKind(DigestKindOf(input.checkKind));
+    const std::unique_ptr<RunSource> source = MakeRunSource(input, kind);
+
+    Verification verification;
+    size_t head = 0, count = 0;
+    bool ended = false;
+    while (source->TakesMore(abortRequested, closeRequested)) {
+        // Whatever the source has at once is offered ahead, as far as that
+        // goes; it is waited for only when nothing is at hand.
+        while (!ended && count < ring.size()) {
+            RunItem &slot = ring[(head + count) % ring.size()];
+            const RunSource::Step step = source->Next(slot, count == 0 ? SourceWaitSliceMs : 0);
+            ended = step == RunSource::Step::End;
+            if (step != RunSource::Step::Item)
+                break;
+            Offer(slot);
+            ++count;
+        }
+        if (count == 0) {
+            if (ended)
+                break;
+            // While the source has nothing yet (a slow or stuck file system),
+            // the window answers, and an abort or a close ends the wait.
+            host.ProcessMessages();
+            if (abortRequested)
+                break;
+            continue;
+        }
+        RunItem &item = ring[head];
+        head = (head + 1) % ring.size();
+        --count;
+        RunItemOf(item, verification);
+    }
+    if (input.kind == RunInput::Kind::CheckFile && !closeRequested)
+        Finish(input, *source, ended, verification);
+}
+
+// One item: a file's job, or a check file's line judged.
+void RunController::RunItemOf(RunItem &item, Verification &verification)
+{
+    current = &item;
+    const auto done = qScopeGuard([this] { current = nullptr; });
+    if (!item.isEntry) {
+        DigestOne(item.kind, item.path);
+        return;
+    }
+    // Each entry's mark covers the pane lines its result line took.
+    const int first = host.NextResultLine();
+    if (item.entry.Unrecognized) {
+        // A line in no form is no file checked: it says so, and the run is
+        // no pass.
+        host.AppendResult(QStringLiteral("第 %1 行無法辨識：%2")
+                              .arg(item.entry.Line)
+                              .arg(ShortenedLineName(item.entry.Digest, true)));
+        host.ProcessMessages();
+        verification.judged.append({first, host.NextResultLine() - first, Verdict::Unreadable, QString()});
+        return;
+    }
+    DigestKind computed = item.kind;
+    const JobOutcome outcome = DigestEntry(item, computed);
+    verification.mixed = verification.mixed || (verification.shared && *verification.shared != computed);
+    verification.shared = computed;
+    verification.judged.append({first, host.NextResultLine() - first, JudgeOutcome(outcome, item.entry.Digest),
+                                item.entry.Digest});
+}
+
+// One file of a run: its name in the caption, its job, its line on screen,
+// and what it computed, kept with the run.
+JobOutcome RunController::DigestOne(DigestKind kind, const QString &path)
+{
+    host.SetCaptionFor(path);
+    // A name that can name no file is not opened: the job is given no file,
+    // and for its failure line the name as the line shows it, shortened.
+    JobOutcome outcome = CanNameNoFile(path)
+        ? RunDigestJob(*jobHost, kind, ShortenedLineName(path, host.ResultShowPath()), nullptr)
+        : DigestFile(*jobHost, kind, path);
+    // A source of a test's own cannot tell which name opened: the one asked for.
+    if (outcome.HasDigest() && outcome.OpenedPath.isEmpty())
+        outcome.OpenedPath = path;
+    entries.append({path, kind, outcome});
+    // The new line and the reset progress go on screen, through the same
+    // spaced-out event pass the jobs use.
+    host.ProcessMessages();
+    return outcome;
+}
+
+// A digest-first line of a list whose name does not say its checksum may
+// record any of the checksums of its digest's length: they are computed in
+// turn until one matches. Only the line of the last one computed goes to
+// the pane and into the run; the others are dropped unseen.
+JobOutcome RunController::DigestEntry(const RunItem &item, DigestKind &computed)
+{
+    const QVector<DigestKind> kinds = KindsToTry(item.entry);
+    const auto release = qScopeGuard([this] { holdLines = false; digestingAgain = false; });
+    JobOutcome outcome;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        const bool last = i + 1 == kinds.size();
+        heldLines.clear();
+        holdLines = !last;
+        computed = kinds.at(i);
+        digestingAgain = i > 0;
+        outcome = DigestOne(computed, item.path);
+        holdLines = false;
+        if (last || abortRequested || closeRequested
+            || JudgeOutcome(outcome, item.entry.Digest) != Verdict::Differs) {
+            for (const QString &line : std::as_const(heldLines))
+                host.AppendResult(line);
+            heldLines.clear();
+            host.ProcessMessages();
+            break;
+        }
+        entries.removeLast();
+    }
+    return outcome;
+}
+
+// Files a test opens itself, lines in no form and names that can name no
+// file are not offered. Every kind reads its files the same way.
+void RunController::Offer(const RunItem &item)
+{
+    if (!readQueue || (item.isEntry && item.entry.Unrecognized) || CanNameNoFile(item.path))
+        return;
+    readQueue->Offer(item.path, item.instead);
+}
+
+std::unique_ptr<ByteSource> RunController::Open(const QString &path)
+{
+    const bool fallback = current && !current->instead.isEmpty() && path == current->path;
+    const QString instead = fallback ? current->instead : QString();
+    if (hooks.OpenSource) {
+        std::unique_ptr<ByteSource> source = hooks.OpenSource(path);
+        return source || !fallback ? std::move(source) : hooks.OpenSource(instead);
+    }
+    // The run's reader has the file when it was offered; after an abort it
+    // only opens the files left, for their lines.
+    if (readQueue && !digestingAgain)
+        if (std::unique_ptr<ByteSource> source = readQueue->Take(path, instead))
+            return source;
+    return OpenFileSource(path, instead);
+}
+
+// The end of a verification: the check file's own failure, the mode its
+// entries share, the verdicts, and the box.
+void RunController::Finish(const RunInput &input, RunSource &source, bool ended, const Verification &verification)
+{
+    const RunSummary failure = ended ? source.Failure() : RunSummary();
+    if (failure.box != RunSummary::Box::None) {
+        host.ShowSummary(failure);
+        return;
+    }
+    if (input.checkKind == CheckKind::AnyForm && verification.shared && !verification.mixed)
+        host.SetModeByKind(*verification.shared);
+
+    // Aborted before the reader had anything: nothing was checked, and
+    // nothing is said of the file.
+    if (!ended && verification.judged.isEmpty())
+        return;
+    const QString caption = QStringLiteral("檢查結果報告");
+    // A check file without entries is no pass: an empty or cut-off download
+    // of one would otherwise read as "all files intact".
+    if (verification.judged.isEmpty()) {
+        host.ShowSummary({RunSummary::Box::Information, caption, QStringLiteral("檢查檔中沒有列出任何檔案")});
+        return;
+    }
+    host.ShowVerdicts(verification.judged);
+    bool allMatched = true;
+    for (const JudgedEntry &entry : verification.judged)
+        allMatched = allMatched && entry.verdict == Verdict::Match;
+    // An abort while the list was still being read leaves its later entries
+    // unchecked: no pass, however well the checked ones matched.
+    if (allMatched && ended)
+        host.ShowSummary({RunSummary::Box::Information, caption, QStringLiteral("完成檢查, 完全吻合")});
+}
