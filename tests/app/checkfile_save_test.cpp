@@ -56,20 +56,6 @@ QStringList PeerCommand(DigestKind kind, const QString &checkFileName)
     return {};
 }
 
-// Runs a peer in a folder and gives what it printed; nothing when it is not
-// installed or did not run to a clean end.
-std::optional<QByteArray> PeerOutput(const QString &folder, const QStringList &command)
-{
-    if (QStandardPaths::findExecutable(command.first()).isEmpty())
-        return std::nullopt;
-    QProcess peer;
-    peer.setWorkingDirectory(folder);
-    peer.start(command.first(), command.mid(1));
-    if (!peer.waitForFinished(60000) || peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0)
-        return std::nullopt;
-    return peer.readAllStandardOutput();
-}
-
 // Runs the peer; empty when it verified every file, else what it said.
 QString PeerVerdict(DigestKind kind, const QString &checkFile)
 {
