@@ -149,7 +149,7 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
                 lock.lock();
                 const bool pushed = Push(gen, std::move(chunk));
                 if (pushed && end && got > 0)
-                    Push(gen, Item{Kind::Ended, file});
+                    Push(gen, Item{Kind::Ended, file, 0, QString()});
                 more = pushed && !end;
             }
             lock.unlock();

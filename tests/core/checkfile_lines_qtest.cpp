@@ -519,16 +519,16 @@ void CheckFileTest::judgeOutcome_data()
     QTest::addColumn<Verdict>("verdict");
 
     const QString md5 = Md5Empty();
-    const auto digest = [](const QString &hex) { return JobOutcome{JobOutcome::End::Digest, hex}; };
+    const auto digest = [](const QString &hex) { return JobOutcome{JobOutcome::End::Digest, hex, {}}; };
     QTest::newRow("match, lower-case record") << digest(md5) << md5.toLower() << Verdict::Match;
     QTest::newRow("crc differs") << digest(u"0000ABCD"_qs) << u"0000abce"_qs << Verdict::Differs;
     QTest::newRow("record of another length differs") << digest(md5) << u"0000ABCD"_qs << Verdict::Differs;
     QTest::newRow("record with a trailing space differs")
         << digest(u"0000ABCD"_qs) << u"0000ABCD "_qs << Verdict::Differs;
     QTest::newRow("empty record differs") << digest(md5) << QString() << Verdict::Differs;
-    QTest::newRow("cannot be opened") << JobOutcome{JobOutcome::End::OpenFailed, {}} << md5 << Verdict::Unreadable;
-    QTest::newRow("aborted") << JobOutcome{JobOutcome::End::Aborted, {}} << md5 << Verdict::Unreadable;
-    QTest::newRow("read error") << JobOutcome{JobOutcome::End::ReadError, {}} << md5 << Verdict::Unreadable;
+    QTest::newRow("cannot be opened") << JobOutcome{JobOutcome::End::OpenFailed, {}, {}} << md5 << Verdict::Unreadable;
+    QTest::newRow("aborted") << JobOutcome{JobOutcome::End::Aborted, {}, {}} << md5 << Verdict::Unreadable;
+    QTest::newRow("read error") << JobOutcome{JobOutcome::End::ReadError, {}, {}} << md5 << Verdict::Unreadable;
 }
 
 void CheckFileTest::judgeOutcome()

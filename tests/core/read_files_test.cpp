@@ -218,8 +218,9 @@ TEST_F(ReadFilesTest, FileCutShortWhileReadGetsTheReadErrorLine)
         host.showPath = false;
         host.keepRefreshes = false;
         host.onPass = [&] {
-            if (host.passes == 1)
+            if (host.passes == 1) {
                 EXPECT_TRUE(QFile::resize(path, 1024 * 1024 + 100)); // cut after it was measured
+            }
         };
         DigestFile(host, kind, path);
         ASSERT_EQ(host.lines.size(), 1);

@@ -62,6 +62,11 @@ QString DigestLine(DigestKind kind, const QString &name, const QByteArray &bytes
     case DigestKind::Sha1:
     case DigestKind::Sha512:
         break;
+    case DigestKind::Blake3:
+    case DigestKind::Xxh128:
+    case DigestKind::Sha3_256:
+        ADD_FAILURE() << "no reference digest here for " << DigestTag(kind).toStdString();
+        return {};
     }
     const QCryptographicHash::Algorithm algorithm = kind == DigestKind::Sha1     ? QCryptographicHash::Sha1
                                                     : kind == DigestKind::Sha512 ? QCryptographicHash::Sha512
