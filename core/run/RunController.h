@@ -11,7 +11,6 @@
 #include "RunHooks.h"
 #include "RunHost.h"
 #include "RunInput.h"
-#include "RunItem.h"
 
 #include <QStringList>
 #include <QVector>
@@ -21,6 +20,7 @@
 #include <vector>
 
 class RunSource;
+struct RunItem;
 
 // One file of a run, in run order, with what its job computed.
 struct RunEntry {
