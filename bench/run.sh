@@ -27,7 +27,9 @@
 #     longest time the window went without an event pass in either run;
 #   - the real program verifying a check file of 100,000 entries of 4-byte
 #     files against md5sum -c on the same list (bench/verify_field.sh): time
-#     to the summary box, peak memory per entry, idle processor afterwards.
+#     to the summary box, peak memory per entry, idle processor afterwards;
+#   - 選擇資料夾 over 1,024 cached files of 1 MiB, MD5 and SHA-256, against
+#     md5sum and the faster of sha256sum and rhash (bench/tree_field.sh).
 # The window benchmarks run on $DISPLAY, or, when it is empty, on an Xvfb of
 # their own (tests/run_with_display.sh).
 # The last line holds the ratios:
@@ -35,7 +37,7 @@
 #   coldmd5/warm=<c> coldcrc32/read=<r> files/md5sum=<f> sha256/openssl=<v>
 #   sha1/openssl=<s> sha512/openssl=<t> shm/disk=<s> walktree/drop=<w>
 #   walkflat/drop=<u> blake3/b3sum=<b> xxh128/read=<h> sha3/openssl=<k>
-#   verify=<t>x/<m>KiB/<i>%
+#   verify=<t>x/<m>KiB/<i>% treemd5/md5sum=<m> treesha256/best=<s>
 # where jobmd5/engine and jobcrc32/engine are by the wall clock, what the
 # user waits for (by processor time they are printed on the line before), and
 # sha256/openssl is the SHA-256 job on the 1 GiB file by the wall clock
@@ -61,7 +63,7 @@ file_bytes=$((1 << 30))
 
 echo "== build: Release, in $build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUMCROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files bench_walk bench_await_window sumcrow >/dev/null
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_engines bench_job bench_gui bench_files bench_walk bench_tree bench_await_window sumcrow >/dev/null
 engines_exe=$(find "$build" -name bench_engines -type f -perm -u+x | head -n 1)
 job_exe=$(find "$build" -name bench_job -type f -perm -u+x | head -n 1)
 
@@ -332,6 +334,13 @@ fi
 verify=$(BENCH_BUILD_DIR=$build bash "$here/bench/verify_field.sh")
 printf '%s\n' "$verify" | sed '$d'
 fields+=$(printf '%s\n' "$verify" | tail -n 1)
+
+# 選擇資料夾 over 1,024 cached files of 1 MiB against the command-line tools
+# (bench/tree_field.sh): " treemd5/md5sum=<x> treesha256/best=<y>", how many
+# times faster the program is.
+tree=$(BENCH_BUILD_DIR=$build bash "$here/bench/tree_field.sh")
+printf '%s\n' "$tree" | sed '$d'
+fields+=$(printf '%s\n' "$tree" | tail -n 1)
 
 # The file dialogs of 選擇檔案 and 存成檢查檔 opened on a folder of 100,000
 # files after a run over it (bench/dialog_stall.sh): the longest time the

@@ -16,7 +16,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" 
 # The core library and the tests that link only it.
 targets=$(cmake --build "$build" --target help | sed -n 's/^\(test_core_[a-z0-9_]*\):.*/\1/p')
 # shellcheck disable=SC2086
-cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target sumcrow_core $targets
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target $targets
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 # ThreadSanitizer needs the whole address space laid out as it expects; on
 # kernels that place programs with more random bits than it knows, it stops

@@ -1,5 +1,7 @@
 #include "CheckFile.h"
 
+#include "Check.h"
+
 #include "Big5Codec.h"
 #include "ChecksumKinds.h"
 #include "FileNameBytes.h"
@@ -83,6 +85,8 @@ static CheckEntry ReadOwnLine(DigestKind kind, const QString &line)
 
 CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
 {
+    // A list of any name is read by AnyFormLineReader, never line by line here.
+    SUMCROW_CHECK(kind != CheckKind::AnyForm);
     CheckEntry entry;
     switch (kind) {
     case CheckKind::Sfv:
@@ -91,10 +95,6 @@ CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
     case CheckKind::Md5:
         entry = ReadMd5OrDigestFirst(line);
         break;
-    case CheckKind::AnyForm: {
-        const QVector<CheckEntry> read = ReadAnyFormLines({line});
-        return read.isEmpty() || read.first().Unrecognized ? CheckEntry{QString(), line} : read.first();
-    }
     default:
         entry = ReadOwnLine(DigestKindOf(kind), line);
         break;
@@ -173,13 +173,6 @@ QVector<DigestKind> KindsToTry(const CheckEntry &entry)
     if (own < 0)
         return {entry.Kind};
     return kinds.mid(own);
-}
-
-Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected)
-{
-    if (!outcome.HasDigest())
-        return Verdict::Unreadable;
-    return DigestsMatch(outcome.digest, expected) ? Verdict::Match : Verdict::Differs;
 }
 
 // A name that is an absolute path names that file, as md5sum -c takes it;

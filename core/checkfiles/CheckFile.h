@@ -5,7 +5,7 @@
 #pragma once
 
 #include "CheckLineForms.h"
-#include "FileDigestJob.h"
+#include "DigestKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -96,11 +96,6 @@ enum class Verdict {
     Differs,    // the file was digested, and its digest is another
     Unreadable, // no digest: the file could not be opened or read, or the job was aborted
 };
-
-// The verdict on an entry from what its job computed: a match when the job
-// gave a digest equal to the recorded one, letter case aside; it differs when
-// the job gave another; no digest otherwise.
-Verdict JudgeOutcome(const JobOutcome &outcome, const QString &expected);
 
 // The path of an entry's file: NAME itself when it is an absolute path,
 // otherwise the check file's folder followed by NAME; every '\' of NAME is

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ChecksumKinds.h"
-#include "FileDigestJob.h"
+#include "DigestKind.h"
 
 #include <QByteArray>
 #include <QString>

@@ -18,7 +18,7 @@
 // NAME has "\\" for '\', "\n" for a line break and "\r" for a carriage return.
 #pragma once
 
-#include "FileDigestJob.h"
+#include "DigestKind.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 // and a row here.
 #pragma once
 
-#include "FileDigestJob.h"
+#include "DigestKind.h"
 
 #include <QString>
 #include <QStringView>

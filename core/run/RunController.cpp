@@ -1,6 +1,7 @@
 #include "RunController.h"
 
 #include "CheckFile.h"
+#include "EntryVerdict.h"
 #include "NameLimits.h"
 #include "RunSource.h"
 

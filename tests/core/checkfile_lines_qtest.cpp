@@ -5,6 +5,7 @@
 // looked for.
 #include "CheckFile.h"
 #include "CheckFileText.h"
+#include "EntryVerdict.h"
 
 #include <QDir>
 #include <QRegularExpression>

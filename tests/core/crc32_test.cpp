@@ -1,5 +1,4 @@
 #include "Crc32.h"
-#include "Crc32Parts.h"
 #include "Crc32Paths.h"
 
 #include <gtest/gtest.h>
@@ -150,65 +149,6 @@ TEST(Crc32, FeedRunsTheFastestUsablePath)
     const std::vector<unsigned char> data = RandomBytes(random, 100000);
     EXPECT_EQ(Crc32Feed(7, data.data(), data.size()), paths[count - 1].Feed(7, data.data(), data.size()));
     EXPECT_EQ(Crc32Feed(7, data.data(), data.size()), Crc32FeedReference(7, data.data(), data.size()));
-}
-
-// Joining a piece digested apart equals feeding its bytes, for lengths of
-// every bit pattern up to a few MiB, and for lengths far past 4 GiB that
-// only the zero-byte identity can check.
-TEST(Crc32, CombineEqualsFeedingThePiece)
-{
-    std::mt19937 random(4);
-    const std::vector<unsigned char> data = RandomBytes(random, (3 << 20) + 7);
-    for (const size_t length : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(255), size_t(4096),
-                                size_t(65537), size_t(1 << 20), data.size()}) {
-        const uint32_t reg = random();
-        EXPECT_EQ(Crc32Combine(reg, Crc32Feed(0, data.data(), length), length), Crc32Feed(reg, data.data(), length))
-            << "length " << length;
-    }
-    // Feeding zero bytes to a register is joining a piece whose register is 0:
-    // n zeros and then m more are n + m zeros.
-    const std::vector<unsigned char> zeros(1 << 16, 0);
-    EXPECT_EQ(Crc32Combine(0x12345678u, 0, zeros.size()), Crc32Feed(0x12345678u, zeros.data(), zeros.size()));
-    const uint64_t big = (uint64_t(5) << 32) + 12345;
-    EXPECT_EQ(Crc32Combine(Crc32Combine(0x9u, 0, big), 0, 77), Crc32Combine(0x9u, 0, big + 77));
-}
-
-// Parts in order, reversed, shuffled, and bytes fed in runs after gaps, give
-// the CRC of the whole, and the parts are whole only once every gap is filled.
-TEST(Crc32, PartsInAnyOrderGiveTheWholeCrc)
-{
-    std::mt19937 random(5);
-    const std::vector<unsigned char> data = RandomBytes(random, 200000);
-    const uint32_t whole = Crc32Feed(Crc32Start(), data.data(), data.size());
-    struct Part {
-        size_t offset, length;
-        bool digested;
-    };
-    for (int round = 0; round < 60; ++round) {
-        std::vector<Part> parts;
-        for (size_t at = 0; at < data.size();) {
-            const size_t length = std::min(data.size() - at, 1 + size_t(random() % 3 == 0 ? random() % 50 : random() % 30000));
-            parts.push_back({at, length, random() % 2 == 0});
-            at += length;
-        }
-        if (round % 3 == 1)
-            std::reverse(parts.begin(), parts.end());
-        else if (round % 3 == 2)
-            std::shuffle(parts.begin(), parts.end(), random);
-        Crc32Parts crc;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const Part &p = parts[i];
-            if (p.digested)
-                crc.Add(p.offset, p.length, Crc32Feed(0, data.data() + p.offset, p.length));
-            else
-                crc.Feed(p.offset, data.data() + p.offset, p.length);
-            if (round % 3 == 1 && i + 1 < parts.size()) {
-                ASSERT_FALSE(crc.Whole()) << "round " << round << " part " << i;
-            }
-        }
-        ASSERT_TRUE(crc.Whole()) << "round " << round;
-        EXPECT_EQ(crc.Register(), whole) << "round " << round;
-    }
 }
 
 } // namespace

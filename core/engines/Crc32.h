@@ -15,13 +15,6 @@ inline uint32_t Crc32Start() { return 0xFFFFFFFFu; }
 uint32_t Crc32Feed(uint32_t reg, const void *data, size_t length);
 inline uint32_t Crc32Finish(uint32_t reg) { return reg ^ 0xFFFFFFFFu; }
 
-// The register after feeding `reg` with bytes whose own register, fed from
-// 0, is `partReg` (Crc32Feed(0, bytes, partLength)): what feeding the bytes
-// themselves would give. Lets pieces of a message be digested apart, on
-// separate threads, and joined in order. Takes microseconds, whatever the
-// length.
-uint32_t Crc32Combine(uint32_t reg, uint32_t partReg, uint64_t partLength);
-
 // One table lookup, one shift and one XOR per byte: the definition that the
 // faster paths are checked against.
 uint32_t Crc32FeedReference(uint32_t reg, const void *data, size_t length);

@@ -17,13 +17,11 @@
 namespace {
 
 // What sets the kinds of job apart, one row each (the table is at the end):
-// the tag of their lines, the length of their digest in hexadecimal digits,
 // the block size, which is also how often the window is looked after, and
-// the job procedure run with their checksum.
+// the job procedure run with their checksum. The tag of their lines and the
+// length of their digest are the kind's own (DigestKind.h).
 struct KindRow {
     DigestKind kind;
-    QStringView tag;
-    int hexDigits;
     qint64 blockBytes;
     JobOutcome (*run)(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source);
 };
@@ -183,7 +181,7 @@ template <class Engine>
 JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source)
 {
     const QString name = ResultName(host, path);
-    const QString tag = kind.tag.toString();
+    const QString tag = DigestTag(kind.kind);
     // Once a run is aborted, every later file gets its line without being
     // read: the abort line, but the failure line for a file that cannot be
     // opened and the result line for an empty one.
@@ -269,14 +267,14 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
 // chunks side by side, and XXH128 256 KiB: at their speed that still looks
 // after the window every 20 to 40 µs.
 constexpr KindRow Kinds[] = {
-    {DigestKind::Md5, u"MD5", 32, 1024, Run<Md5Engine>},
-    {DigestKind::Crc32, u"SFV", 8, 16384, Run<Crc32Engine>},
-    {DigestKind::Sha256, u"SHA256", 64, 16384, Run<EvpEngine<EvpAlgorithm::Sha256>>},
-    {DigestKind::Sha1, u"SHA1", 40, 16384, Run<EvpEngine<EvpAlgorithm::Sha1>>},
-    {DigestKind::Sha512, u"SHA512", 128, 16384, Run<EvpEngine<EvpAlgorithm::Sha512>>},
-    {DigestKind::Blake3, u"BLAKE3", 64, 65536, Run<ObjectEngine<Blake3Digest>>},
-    {DigestKind::Xxh128, u"XXH128", 32, 262144, Run<ObjectEngine<Xxh128Digest>>},
-    {DigestKind::Sha3_256, u"SHA3-256", 64, 16384, Run<EvpEngine<EvpAlgorithm::Sha3_256>>},
+    {DigestKind::Md5, 1024, Run<Md5Engine>},
+    {DigestKind::Crc32, 16384, Run<Crc32Engine>},
+    {DigestKind::Sha256, 16384, Run<EvpEngine<EvpAlgorithm::Sha256>>},
+    {DigestKind::Sha1, 16384, Run<EvpEngine<EvpAlgorithm::Sha1>>},
+    {DigestKind::Sha512, 16384, Run<EvpEngine<EvpAlgorithm::Sha512>>},
+    {DigestKind::Blake3, 65536, Run<ObjectEngine<Blake3Digest>>},
+    {DigestKind::Xxh128, 262144, Run<ObjectEngine<Xxh128Digest>>},
+    {DigestKind::Sha3_256, 16384, Run<EvpEngine<EvpAlgorithm::Sha3_256>>},
 };
 
 const KindRow &RowOf(DigestKind kind)
@@ -303,24 +301,6 @@ JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, 
     if (source && outcome.end != JobOutcome::End::OpenFailed)
         outcome.OpenedPath = source->OpenedPath();
     return outcome;
-}
-
-QString DigestTag(DigestKind kind)
-{
-    return RowOf(kind).tag.toString();
-}
-
-int DigestHexDigits(DigestKind kind)
-{
-    return RowOf(kind).hexDigits;
-}
-
-QVector<DigestKind> DigestKinds()
-{
-    QVector<DigestKind> kinds;
-    for (const KindRow &row : Kinds)
-        kinds.append(row.kind);
-    return kinds;
 }
 
 JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "DigestKind.h"
 
 #include <QString>
 #include <QVector>
@@ -16,18 +17,6 @@ void DigestFileMD5(DigestHost &host, const QString &path);
 void DigestFileSFV(DigestHost &host, const QString &path);
 // SHA-256 in 16384-byte blocks: "SHA256 (name) = " and 64 hexadecimal digits.
 void DigestFileSHA256(DigestHost &host, const QString &path);
-
-enum class DigestKind { Md5, Crc32, Sha256, Sha1, Sha512, Blake3, Xxh128, Sha3_256 };
-
-// Every kind: MD5, CRC-32, SHA-256, SHA-1, SHA-512, BLAKE3, XXH128 and
-// SHA3-256, in the order the settings menu lists their modes.
-QVector<DigestKind> DigestKinds();
-// The tag that starts a kind's result lines: "MD5", "SFV", "SHA256", "SHA1",
-// "SHA512", "BLAKE3", "XXH128", "SHA3-256".
-QString DigestTag(DigestKind kind);
-// The length of a kind's digest in hexadecimal digits: 32, 8, 64, 40, 128,
-// 64, 32, 64.
-int DigestHexDigits(DigestKind kind);
 
 // How a job ended, and the digest it computed. The line it appended says the
 // same for a person; this is what the program itself judges by, since a line
