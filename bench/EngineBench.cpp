@@ -3,11 +3,14 @@
 // SHA-256, SHA-1, SHA-512 and SHA3-256 engines are libcrypto's, so their
 // yardstick is libcrypto's own loop. BLAKE3 and XXH128 are measured alone:
 // their yardsticks (b3sum, the plain read loop) are files, in bench/run.sh.
+// The eight-lane MD5 engine is measured on 1 to 8 streams against the scalar
+// engine on the same streams one after the other.
 #include "Blake3Digest.h"
 #include "Crc32.h"
 #include "Crc32Paths.h"
 #include "EvpDigest.h"
 #include "Md5.h"
+#include "Md5Lanes.h"
 #include "Sha256.h"
 #include "Xxh128Digest.h"
 
@@ -155,6 +158,66 @@ void Crc32Zlib(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// Streams side by side: stream i is the i-th eighth of the buffer (8 MiB),
+// fed in pieces of 1 MiB as files' chunks would be; state.range(0) streams at
+// once. Besides bytes per second, "GB/s" gives the same rate in 10^9 bytes.
+constexpr size_t LaneBytes = BufferBytes / Md5Lanes::LaneCount;
+constexpr size_t LaneFeed = size_t(1) << 20;
+
+void CountStreams(benchmark::State &state, int streams)
+{
+    const double bytes = double(streams) * LaneBytes;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["GB/s"] = benchmark::Counter(bytes / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Md5LanesWith(benchmark::State &state, const Md5LanesPath &path)
+{
+    const int streams = static_cast<int>(state.range(0));
+    const unsigned char *p = Buffer();
+    Md5Lanes engine(path);
+    for (auto _ : state) {
+        size_t at[Md5Lanes::LaneCount] = {};
+        for (int i = 0; i < streams; ++i)
+            engine.Start(i);
+        for (int done = 0; done < streams; engine.Compress()) {
+            for (int i = 0; i < streams; ++i) {
+                if (!engine.Busy(i) || !engine.Hungry(i))
+                    continue;
+                if (at[i] < LaneBytes) {
+                    engine.Feed(i, p + i * LaneBytes + at[i], LaneFeed);
+                    at[i] += LaneFeed;
+                } else {
+                    unsigned char digest[Md5Lanes::DigestBytes];
+                    engine.Finish(i, digest);
+                    benchmark::DoNotOptimize(digest);
+                    ++done;
+                }
+            }
+        }
+    }
+    CountStreams(state, streams);
+}
+
+// The same streams through the scalar engine, one after the other.
+void Md5LanesScalar(benchmark::State &state)
+{
+    const int streams = static_cast<int>(state.range(0));
+    const unsigned char *p = Buffer();
+    for (auto _ : state) {
+        for (int i = 0; i < streams; ++i) {
+            Md5Context context;
+            Md5Start(context);
+            for (size_t at = 0; at < LaneBytes; at += LaneFeed)
+                Md5Feed(context, p + i * LaneBytes + at, static_cast<uint32_t>(LaneFeed));
+            unsigned char digest[16];
+            Md5Finish(digest, context);
+            benchmark::DoNotOptimize(digest);
+        }
+    }
+    CountStreams(state, streams);
+}
+
 // Sizes: the whole buffer, and the feeds of the MD5 and CRC-32 jobs.
 void Sizes(benchmark::internal::Benchmark *b)
 {
@@ -172,6 +235,7 @@ void NewerSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(Md5Ours)->Apply(Sizes);
 BENCHMARK(Md5OpenSsl)->Apply(Sizes);
+BENCHMARK(Md5LanesScalar)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Crc32Zlib)->Apply(Sizes);
 BENCHMARK(Crc32Ours)->Apply(Sizes);
 BENCHMARK(Sha256OpenSsl)->Apply(Sizes);
@@ -193,6 +257,29 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("Crc32Path/") + paths[i].Name).c_str(),
                                      [feed](benchmark::State &state) { Crc32With(state, feed); })
             ->Apply(Sizes);
+    }
+    // The eight-lane MD5 engine on each path: 1 to 8 streams on the vector
+    // paths, with the engine's own rule for a lone stream, and the vector
+    // function forced on for one and two streams, which shows where that
+    // rule should lie.
+    Md5LanesPath lanePaths[4];
+    const int laneCount = Md5LanesUsablePaths(lanePaths);
+    for (int i = 0; i < laneCount; ++i) {
+        const Md5LanesPath path = lanePaths[i];
+        auto *b = benchmark::RegisterBenchmark((std::string("Md5Lanes/") + path.Name).c_str(),
+                                               [path](benchmark::State &state) { Md5LanesWith(state, path); });
+        b->Unit(benchmark::kMillisecond);
+        if (i == 0)
+            b->Arg(1)->Arg(8);
+        else
+            b->DenseRange(1, Md5Lanes::LaneCount);
+        if (path.FewestLanes > 1) {
+            Md5LanesPath always = path;
+            always.FewestLanes = 1;
+            benchmark::RegisterBenchmark((std::string("Md5Lanes/") + path.Name + "_vectors").c_str(),
+                                         [always](benchmark::State &state) { Md5LanesWith(state, always); })
+                ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,0 +1,52 @@
+// The portable block function, and the list of paths this processor runs.
+#include "Md5LanesPaths.h"
+
+#include "CpuFeatures.h"
+#include "Md5.h"
+
+#include <algorithm>
+
+void Md5LanesBlocksPortable(Md5LaneStates &state, const unsigned char *const data[8], unsigned lanes,
+                            size_t blocks)
+{
+    // The scalar engine started from the lane's chaining values with a zero
+    // count: fed whole blocks, it transforms each of them and buffers nothing
+    // but a copy of the first, which is wiped here.
+    constexpr size_t PieceBlocks = size_t(1) << 24; // 1 GiB: its lengths are 32-bit
+    for (int i = 0; i < 8; ++i) {
+        if (!(lanes & (1u << i)))
+            continue;
+        Md5Context context;
+        for (int k = 0; k < 4; ++k)
+            context.State[k] = state[k][i];
+        context.Count[0] = context.Count[1] = 0;
+        const unsigned char *p = data[i];
+        for (size_t left = blocks; left != 0;) {
+            const size_t n = std::min(left, PieceBlocks);
+            Md5Feed(context, p, static_cast<uint32_t>(n * 64));
+            p += n * 64;
+            left -= n;
+        }
+        for (int k = 0; k < 4; ++k)
+            state[k][i] = context.State[k];
+        volatile unsigned char *wipe = context.Buffer;
+        for (size_t b = 0; b < sizeof context.Buffer; ++b)
+            wipe[b] = 0;
+    }
+}
+
+int Md5LanesUsablePaths(Md5LanesPath paths[4])
+{
+    int n = 0;
+    paths[n++] = {"portable", Md5LanesBlocksPortable, 1};
+#ifdef SUMCROW_MD5_LANES_AVX2
+    // One stream alone digests faster with the scalar engine than in one lane
+    // of eight; from two streams on, the vector steps win. On a Zen 3, by
+    // processor time: one stream 0.42 GB/s in a lane, 0.70 GB/s scalar; two
+    // streams 0.84 GB/s in lanes (bench_engines, Md5Lanes/avx2_vectors/1 and
+    // /2 against Md5LanesScalar).
+    if (ThisCpu().Avx2)
+        paths[n++] = {"avx2", Md5LanesBlocksAvx2, 2};
+#endif
+    return n;
+}
