@@ -4,6 +4,7 @@
 #include "Check.h"
 #include "HexText.h"
 #include "Md5Lanes.h"
+#include "SpinningDisk.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +50,8 @@ struct DigestAhead::State {
     size_t first = 0;       // the number of files.front() in the run
     size_t next = 0;        // the first file no thread has taken
     bool stopped = false, held = false, loopWaits = false;
+    bool spinning = false;  // the files lie on a spinning disk
+    bool diskTaken = false; // a file not in memory is being read from it
     int alive = 0;          // threads not yet ended
 
     File *At(size_t file) { return file >= first && file - first < files.size() ? &files[file - first] : nullptr; }
@@ -79,7 +82,7 @@ public:
                 s->work.wait(lock, [&] { return s->stopped || (!s->held && (busy || s->next < s->End())); });
                 if (s->stopped)
                     break;
-                if (free >= 0 && s->next < s->End()) {
+                if (free >= 0 && !holdsDisk && s->next < s->End()) {
                     const State::File &file = *s->At(s->next);
                     claim = {s->next++, file.path, file.otherwise, file.kind};
                     claimed = true;
@@ -91,7 +94,7 @@ public:
                 Round();
         }
         for (Lane &lane : lanes)
-            lane.reader.reset(); // closes the files, with no lock held
+            Close(lane);
         State::Lock lock(s->mutex);
         --s->alive;
         s->ready.notify_all();
@@ -109,6 +112,7 @@ private:
         Buffer bytes{nullptr, &std::free};
         qint64 offset = 0, size = 0;
         bool ends = false;   // the bytes fed last were the file's last
+        bool fromDisk = false; // holds the spinning disk
         QString opened;
     };
 
@@ -146,8 +150,13 @@ private:
         lane.offset = 0;
         lane.size = size;
         lane.ends = false;
+        lane.fromDisk = false;
+        if (s->spinning && size > 0 && !InMemory(lane.opened) && !TakeDisk(lane)) {
+            Close(lane);
+            return;
+        }
         if (!Report(lane.file, 0, size)) {
-            lane.reader.reset();
+            Close(lane);
             return;
         }
         if (claim.kind != DigestKind::Md5) {
@@ -197,7 +206,7 @@ private:
         while ((got = Read(lane)) > 0) {
             digest.Feed(lane.bytes.get(), size_t(got));
             if (!Report(lane.file, lane.offset, lane.size)) {
-                lane.reader.reset();
+                Close(lane);
                 return;
             }
         }
@@ -218,8 +227,32 @@ private:
     void End(Lane &lane, qint64 got, const QString &digest)
     {
         JobOutcome outcome{got == 0 ? JobOutcome::End::Digest : JobOutcome::End::ReadError, digest, lane.opened};
-        lane.reader.reset(); // closes the file, with no lock held
+        Close(lane);
         Done(lane.file, std::move(outcome));
+    }
+
+    // Waits until no other file is read from the spinning disk; false once
+    // stopped. A thread that holds the disk takes no other file meanwhile.
+    bool TakeDisk(Lane &lane)
+    {
+        State::Lock lock(s->mutex);
+        s->work.wait(lock, [this] { return s->stopped || !s->diskTaken; });
+        if (s->stopped)
+            return false;
+        s->diskTaken = holdsDisk = lane.fromDisk = true;
+        return true;
+    }
+
+    // Closes the lane's file, with no lock held, and lets the disk go.
+    void Close(Lane &lane)
+    {
+        lane.reader.reset();
+        if (!lane.fromDisk)
+            return;
+        lane.fromDisk = holdsDisk = false;
+        State::Lock lock(s->mutex);
+        s->diskTaken = false;
+        s->work.notify_all();
     }
 
     // How far a file is; waits while the work is held. False once stopped.
@@ -246,15 +279,17 @@ private:
     }
 
     const std::shared_ptr<State> s;
+    bool holdsDisk = false;
     Md5Lanes md5;
     Lane lanes[Lanes];
 };
 
 } // namespace
 
-DigestAhead::DigestAhead(ChunkOpener opener, int threads) : state(std::make_shared<State>())
+DigestAhead::DigestAhead(ChunkOpener opener, bool spinning, int threads) : state(std::make_shared<State>())
 {
     state->opener = opener ? std::move(opener) : ChunkOpener(OpenDiskFile);
+    state->spinning = spinning;
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(threads, MaxThreads);

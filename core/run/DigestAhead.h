@@ -9,6 +9,10 @@
 // all the buffers together hold at most BudgetBytes, the read queue's budget,
 // whatever the number and sizes of the files.
 //
+// On a spinning disk, only one file that is not wholly in memory is read at
+// a time (seeking between two files costs more than reading one); files in
+// memory go on side by side meanwhile.
+//
 // Deleting it stops the threads at their next chunk and discards what they
 // computed. It waits a short while for them to end, never for one held in a
 // call of the file system (a hung share): each thread owns what it touches
@@ -27,8 +31,9 @@ public:
     static constexpr qint64 BudgetBytes = 16 << 20;
 
     // `threads` 0: one per core. Files are opened through `opener`
-    // (OpenDiskFile when empty), from several threads at once.
-    explicit DigestAhead(ChunkOpener opener = ChunkOpener(), int threads = 0);
+    // (OpenDiskFile when empty), from several threads at once; `spinning`:
+    // they lie on a spinning disk.
+    explicit DigestAhead(ChunkOpener opener = ChunkOpener(), bool spinning = false, int threads = 0);
     ~DigestAhead();
     DigestAhead(const DigestAhead &) = delete;
     DigestAhead &operator=(const DigestAhead &) = delete;

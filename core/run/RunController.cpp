@@ -126,7 +126,8 @@ void RunController::Run(const RunInput &input, DigestKind kind)
     digestedAhead = 0;
     if (!hooks.OpenSource)
         readQueue = std::make_unique<ReadQueue>(hooks.ReadFile);
-    sideBySide = !hooks.OpenSource && !hooks.OneAtATime && !AnyOnSpinningDisk(input.paths, hooks.SysRoot);
+    sideBySide = !hooks.OpenSource && !hooks.OneAtATime;
+    spinning = sideBySide && AnyOnSpinningDisk(input.paths, hooks.SysRoot);
     // A check file known by its extension sets its mode before it is read;
     // one of any name once its entries are known (Finish).
     if (input.kind == RunInput::Kind::CheckFile && input.checkKind != CheckKind::AnyForm)
@@ -260,7 +261,7 @@ void RunController::Offer(RunItem &item, bool more)
     if (!readQueue || (item.isEntry && item.entry.Unrecognized) || CanNameNoFile(item.path))
         return;
     if (sideBySide && more && !ahead && !abortRequested) {
-        ahead = std::make_unique<DigestAhead>(hooks.ReadFile);
+        ahead = std::make_unique<DigestAhead>(hooks.ReadFile, spinning);
         sideBySide = ahead->Working();
         if (!sideBySide)
             ahead.reset();

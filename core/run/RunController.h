@@ -96,10 +96,11 @@ private:
     // The files of the run in work, read ahead of their jobs; none when a
     // test opens the files itself.
     std::unique_ptr<ReadQueue> readQueue;
-    // Whether files of the run in work may be digested side by side: not on
-    // a spinning disk, not when a test opens the files itself or asks for one
-    // at a time.
+    // Whether files of the run in work may be digested side by side: not
+    // when a test opens the files itself or asks for one at a time. On a
+    // spinning disk (`spinning`), only files in memory are.
     bool sideBySide = false;
+    bool spinning = false;
     // The files digested side by side, from the first that is offered while
     // another is at hand on; dropped at an abort, when every later file goes
     // the way of one at a time.

@@ -21,7 +21,9 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
@@ -239,8 +241,20 @@ TEST(SideBySideTest, EveryRunGivesTheLinesOfOneAtATime)
     }
 }
 
-// A spinning disk, and a run of one file, run as they always did.
-TEST(SideBySideTest, OneAtATimeOnASpinningDiskAndForOneFile)
+// Drops the file's pages from memory; whether they went.
+bool Evict(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const bool done = fd >= 0 && ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done && !InMemory(path);
+}
+
+// On a spinning disk, files in memory go side by side and files read from
+// the disk one at a time, with the same lines either way; a run of one file
+// runs as it always did.
+TEST(SideBySideTest, ASpinningDiskAndARunOfOneFile)
 {
     QTemporaryDir temp, sys;
     const QStringList paths = MixedFiles(QDir(temp.path()));
@@ -252,8 +266,22 @@ TEST(SideBySideTest, OneAtATimeOnASpinningDiskAndForOneFile)
     Write(root.filePath(disk + u"/queue/rotational"_s), "1\n");
     const QString link = root.filePath(QStringLiteral("dev/block/%1:%2").arg(major(info.st_dev)).arg(minor(info.st_dev)));
     ASSERT_TRUE(QFile::link(root.filePath(disk), link));
+    ASSERT_TRUE(AnyOnSpinningDisk(paths, sys.path()));
+    const RunInput input = RunInput::Selection(paths);
 
-    EXPECT_EQ(RunOnce(RunInput::Selection(paths), DigestKind::Md5, false, sys.path()).ahead, 0);
+    EXPECT_TRUE(InMemory(paths.last()));
+    const Outcomes alone = RunOnce(input, DigestKind::Md5, true, sys.path());
+    const Outcomes cached = RunOnce(input, DigestKind::Md5, false, sys.path());
+    EXPECT_GT(cached.ahead, 0);
+    EXPECT_EQ(cached.lines, alone.lines);
+    bool evicted = true;
+    for (const QString &path : paths)
+        evicted = Evict(path) && evicted;
+    if (evicted) {
+        const Outcomes fromDisk = RunOnce(input, DigestKind::Md5, false, sys.path());
+        EXPECT_EQ(fromDisk.lines, alone.lines);
+    }
+
     QTemporaryDir noSpinning;
     EXPECT_EQ(RunOnce(RunInput::Selection({paths.last()}), DigestKind::Md5, false, noSpinning.path()).ahead, 0);
 }
