@@ -21,6 +21,10 @@ constexpr qint64 PageBytes = 4096, MaxChunkBytes = 1 << 20, MinChunkBytes = 64 <
 // Every thread holds a buffer per lane.
 constexpr int Lanes = Md5Lanes::LaneCount;
 constexpr int MaxThreads = int(DigestAhead::BudgetBytes / (Lanes * MinChunkBytes));
+// Threads that wait for files are woken once this many are offered, or at
+// once when all of them wait or the loop waits for one: a hand-off per file
+// would cost more than a small file.
+constexpr size_t OfferBatch = 16;
 // How long deleting waits for the threads to end: one that does not within
 // this time is held in a call, and ends on its own.
 constexpr int StopWaitMs = 200;
@@ -53,6 +57,7 @@ struct DigestAhead::State {
     bool spinning = false;  // the files lie on a spinning disk
     bool diskTaken = false; // a file not in memory is being read from it
     int alive = 0;          // threads not yet ended
+    int idle = 0;           // threads waiting for files
 
     File *At(size_t file) { return file >= first && file - first < files.size() ? &files[file - first] : nullptr; }
     size_t End() const { return first + files.size(); }
@@ -79,7 +84,9 @@ public:
             bool claimed = false;
             {
                 State::Lock lock(s->mutex);
+                ++s->idle;
                 s->work.wait(lock, [&] { return s->stopped || (!s->held && (busy || s->next < s->End())); });
+                --s->idle;
                 if (s->stopped)
                     break;
                 if (free >= 0 && !holdsDisk && s->next < s->End()) {
@@ -330,15 +337,20 @@ void DigestAhead::Offer(const QString &path, const QString &otherwise, DigestKin
     file.otherwise = otherwise;
     file.kind = kind;
     state->files.push_back(std::move(file));
-    state->work.notify_one();
+    if (state->idle > 0 && (state->idle == state->alive || state->End() - state->next >= OfferBatch))
+        state->work.notify_one();
 }
 
 bool DigestAhead::WaitOldest(int milliseconds)
 {
     State::Lock lock(state->mutex);
     SUMCROW_CHECK(!state->files.empty());
-    if (state->files.front().done || milliseconds <= 0)
-        return state->files.front().done;
+    if (state->files.front().done)
+        return true;
+    if (state->idle > 0 && state->next < state->End())
+        state->work.notify_all();
+    if (milliseconds <= 0)
+        return false;
     state->loopWaits = true;
     const bool done = state->ready.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                             [this] { return state->files.front().done; });
