@@ -4,6 +4,7 @@
 // file cut while read) and checksums. An abort and a pause in the middle of
 // a run of 1,000 small files; the lookup of spinning disks on a tree of its
 // own.
+#include "GatedReader.h"
 #include "RunController.h"
 #include "SpinningDisk.h"
 
@@ -416,6 +417,53 @@ TEST(SideBySideTest, APauseHoldsAllWork)
     }
     ASSERT_EQ(both[0].size(), 1000);
     EXPECT_EQ(both[0], both[1]);
+}
+
+// A file whose read hangs: an abort while its line is awaited gives it and
+// every later file their abort lines at once; the run ends without waiting
+// for the thread held in the read, which ends on its own once the read
+// returns, after the run and its controller are gone.
+TEST(SideBySideTest, AFileWhoseReadHangsHoldsNeitherTheRunNorItsEnd)
+{
+    QTemporaryDir temp, noSpinning;
+    const QDir dir(temp.path());
+    Write(dir.filePath(u"a.bin"_s), Pattern(1000, 3));
+    QStringList paths = {dir.filePath(u"a.bin"_s), dir.filePath(u"hung.bin"_s)};
+    paths += MixedFiles(dir);
+    const auto gate = std::make_shared<ReadGate>();
+    auto opens = std::make_shared<std::atomic<int>>(0);
+    RunHooks hooks;
+    hooks.SysRoot = noSpinning.path();
+    // The first open of hung.bin (a side-by-side thread's) hangs in its
+    // read; any later one (the abort's) does not.
+    hooks.ReadFile = [gate, opens](const QString &path) -> std::unique_ptr<ChunkReader> {
+        if (!path.endsWith(u"hung.bin"_s))
+            return OpenDiskFile(path);
+        if ((*opens)++ == 0)
+            return std::make_unique<GatedReader>(gate, Pattern(5000, 1));
+        auto free = std::make_shared<ReadGate>();
+        free->gatesRead = false;
+        return std::make_unique<GatedReader>(free, Pattern(5000, 1));
+    };
+    {
+        PaneHost host;
+        RunController run(host, hooks);
+        host.onPass = [&] {
+            if (host.lines.size() == 1 && gate->Is(&ReadGate::reading))
+                run.RequestAbort();
+        };
+        run.ClearRequests();
+        run.Run(RunInput::Selection(paths), DigestKind::Md5);
+        ASSERT_EQ(host.lines.size(), paths.size());
+        EXPECT_EQ(host.lines.at(0), u"MD5 (a.bin) = "_s + QString::fromLatin1(Md5Hex(Pattern(1000, 3)).toUpper()));
+        EXPECT_EQ(host.lines.at(1), u"MD5 (hung.bin) ==> 計算中斷 "_s);
+        // f0.bin is empty: nothing to stop, its result line.
+        EXPECT_EQ(host.lines.at(2), u"MD5 (f0.bin) = D41D8CD98F00B204E9800998ECF8427E"_s);
+        for (qsizetype i = 3; i < host.lines.size(); ++i)
+            EXPECT_TRUE(host.lines.at(i).endsWith(u" ==> 計算中斷 "_s)) << host.lines.at(i).toStdString();
+    }
+    gate->Open();
+    EXPECT_TRUE(gate->WaitFor(&ReadGate::closed));
 }
 
 } // namespace
