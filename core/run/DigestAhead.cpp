@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -208,7 +209,17 @@ private:
     // A file of another checksum, whole, in the lane's buffer.
     void DigestAlone(Lane &lane, DigestKind kind)
     {
-        AnyDigest digest(kind);
+        std::unique_ptr<AnyDigest> made;
+        try {
+            made = std::make_unique<AnyDigest>(kind);
+        } catch (const std::exception &) {
+            // The engine cannot be had here (the library lacks it): the
+            // file's own job meets the same failure, on the loop's thread.
+            Close(lane);
+            Done(lane.file, {JobOutcome::End::Aborted, QString(), QString()});
+            return;
+        }
+        AnyDigest &digest = *made;
         qint64 got;
         while ((got = Read(lane)) > 0) {
             digest.Feed(lane.bytes.get(), size_t(got));

@@ -50,7 +50,8 @@ public:
     // its open (-1 until it is open).
     void OldestProgress(qint64 &position, qint64 &size) const;
     // The oldest file's outcome, once WaitOldest said it is there; the path
-    // and kind must be the ones it was offered with.
+    // and kind must be the ones it was offered with. End::Aborted: it was not
+    // digested here (its engine could not be made), and is left to its job.
     JobOutcome TakeOldest(const QString &path, DigestKind kind);
     // Holds every thread at its next chunk (a pause), until released.
     void Hold(bool held);

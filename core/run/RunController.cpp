@@ -295,8 +295,11 @@ JobOutcome RunController::TakeAhead(DigestKind kind, const QString &path)
         sideBySide = false;
         return DigestFile(*jobHost, kind, path);
     }
+    const JobOutcome outcome = ahead->TakeOldest(path, kind);
+    if (outcome.end == JobOutcome::End::Aborted)
+        return DigestFile(*jobHost, kind, path);
     ++digestedAhead;
-    return ShowOutcome(*jobHost, kind, path, ahead->TakeOldest(path, kind));
+    return ShowOutcome(*jobHost, kind, path, outcome);
 }
 
 std::unique_ptr<ByteSource> RunController::Open(const QString &path)
