@@ -177,6 +177,11 @@ QString StopLine(const QString &tag, const QString &name, const QString &why)
     return tag + QStringLiteral(" (") + name + QStringLiteral(") ==> ") + why + u' ';
 }
 
+QString ResultLine(const QString &tag, const QString &name, const QString &digest)
+{
+    return tag + QStringLiteral(" (") + name + QStringLiteral(") = ") + digest;
+}
+
 template <class Engine>
 JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteSource *source)
 {
@@ -200,19 +205,10 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
         return {JobOutcome::End::Aborted, QString(), QString()};
     }
 
-    static const QString NoTimeYet = ElapsedText(0); // composed once, not for every file
-    host.SetElapsedText(NoTimeYet);
-    host.SetJobStartTime(host.Clock());
+    JobProgress progress(host);
     const qint64 size = source->Size();
     Engine engine;
     engine.Start();
-    host.SetPercentColor(PercentColor::Red);
-
-    // Texts are composed only when their value changes; the per-block path
-    // otherwise formats nothing.
-    int shownPercent = -1;
-    qint64 shownSeconds = 0;
-    bool yellow = false;
     for (;;) {
         const unsigned char *block = nullptr;
         qint64 got = afterAbort && size > 0 ? Aborted : AwaitBlock(host, *source, kind.blockBytes, block, afterAbort);
@@ -237,28 +233,11 @@ JobOutcome Run(DigestHost &host, const KindRow &kind, const QString &path, ByteS
             return {aborted ? JobOutcome::End::Aborted : JobOutcome::End::ReadError, QString(), QString()};
         }
         engine.Feed(block, got);
-
-        const qint64 position = source->Position();
-        host.SetProgressPosition(Percent(position, size));
-        const int shown = host.ProgressPosition();
-        if (shown > 50 && !yellow) {
-            host.SetPercentColor(PercentColor::Yellow);
-            yellow = true;
-        }
-        if (shown != shownPercent) {
-            host.SetPercentCaption(QString::number(shown) + u'%');
-            shownPercent = shown;
-        }
-        const qint64 seconds = host.Clock() - host.JobStartTime();
-        if (seconds != shownSeconds) {
-            host.SetElapsedText(ElapsedText(seconds));
-            shownSeconds = seconds;
-        }
-        host.SetByteCounts(position, size);
+        progress.Show(source->Position(), size);
     }
 
     const QString digest = engine.Finish();
-    host.AppendResult(tag + QStringLiteral(" (") + name + QStringLiteral(") = ") + digest);
+    host.AppendResult(ResultLine(tag, name, digest));
     ResetProgress(host);
     return {JobOutcome::End::Digest, digest, QString()};
 }
@@ -287,6 +266,57 @@ const KindRow &RowOf(DigestKind kind)
 QString ByteCountsText(qint64 position, qint64 size)
 {
     return QString::number(position) + QStringLiteral(" / ") + QString::number(size);
+}
+
+JobProgress::JobProgress(DigestHost &host) : host(host)
+{
+    static const QString NoTimeYet = ElapsedText(0); // composed once, not for every file
+    host.SetElapsedText(NoTimeYet);
+    host.SetJobStartTime(host.Clock());
+    host.SetPercentColor(PercentColor::Red);
+}
+
+// Texts are composed only when their value changes; the per-block path
+// otherwise formats nothing.
+void JobProgress::Show(qint64 position, qint64 size)
+{
+    host.SetProgressPosition(Percent(position, size));
+    const int shown = host.ProgressPosition();
+    if (shown > 50 && !yellow) {
+        host.SetPercentColor(PercentColor::Yellow);
+        yellow = true;
+    }
+    if (shown != shownPercent) {
+        host.SetPercentCaption(QString::number(shown) + u'%');
+        shownPercent = shown;
+    }
+    const qint64 seconds = host.Clock() - host.JobStartTime();
+    if (seconds != shownSeconds) {
+        host.SetElapsedText(ElapsedText(seconds));
+        shownSeconds = seconds;
+    }
+    host.SetByteCounts(position, size);
+}
+
+JobOutcome ShowOutcome(DigestHost &host, DigestKind kind, const QString &path, const JobOutcome &outcome)
+{
+    const QString name = ResultName(host, path);
+    switch (outcome.end) {
+    case JobOutcome::End::OpenFailed:
+        host.AppendResult(OpenFailureLine(name));
+        return {JobOutcome::End::OpenFailed, QString(), QString()};
+    case JobOutcome::End::Digest:
+        host.AppendResult(ResultLine(DigestTag(kind), name, outcome.digest));
+        ResetProgress(host);
+        return outcome;
+    case JobOutcome::End::ReadError:
+    case JobOutcome::End::Aborted:
+        break;
+    }
+    const bool aborted = outcome.end == JobOutcome::End::Aborted;
+    ResetProgress(host);
+    host.AppendResult(StopLine(DigestTag(kind), name, aborted ? AbortReason : ReadErrorReason));
+    return {outcome.end, QString(), outcome.OpenedPath};
 }
 
 QString ResultName(const DigestHost &host, const QString &path)

@@ -43,5 +43,26 @@ JobOutcome DigestFile(DigestHost &host, DigestKind kind, const QString &path);
 // opened.
 JobOutcome RunDigestJob(DigestHost &host, DigestKind kind, const QString &path, ByteSource *source);
 
+// The line a job appends for an outcome computed elsewhere (a file digested
+// side by side with others), appended as the job appends it, with the
+// progress reset as the job leaves it. Returns the outcome as the job would.
+JobOutcome ShowOutcome(DigestHost &host, DigestKind kind, const QString &path, const JobOutcome &outcome);
+
+// What a job shows while its file is read: the elapsed time from 0 and the
+// start time when it begins, then the bar, its caption and colour, the
+// elapsed time and the byte counts, each text composed only when its value
+// changes.
+class JobProgress {
+public:
+    explicit JobProgress(DigestHost &host);
+    void Show(qint64 position, qint64 size);
+
+private:
+    DigestHost &host;
+    int shownPercent = -1;
+    qint64 shownSeconds = 0;
+    bool yellow = false;
+};
+
 // The name shown in a line: the path as given, or only its file name.
 QString ResultName(const DigestHost &host, const QString &path);

@@ -1,9 +1,11 @@
 #include "RunController.h"
 
 #include "CheckFile.h"
+#include "DigestAhead.h"
 #include "EntryVerdict.h"
 #include "NameLimits.h"
 #include "RunSource.h"
+#include "SpinningDisk.h"
 
 #include <QScopeGuard>
 
@@ -85,6 +87,13 @@ void RunController::Pause(const std::function<bool()> &askAbort)
     if (!running)
         return;
     const qint64 t0 = Clock();
+    // The files digested ahead wait too.
+    if (ahead)
+        ahead->Hold(true);
+    const auto release = qScopeGuard([this] {
+        if (ahead)
+            ahead->Hold(false);
+    });
     if (askAbort())
         abortRequested = true;
     const qint64 t1 = Clock();
@@ -105,6 +114,7 @@ void RunController::Run(const RunInput &input, DigestKind kind)
         // Each run has a reader of its own; at its end the files it did not
         // take are dropped.
         readQueue.reset();
+        ahead.reset();
         current = nullptr;
         holdLines = false;
         heldLines.clear();
@@ -113,8 +123,11 @@ void RunController::Run(const RunInput &input, DigestKind kind)
         host.SetRunFrame(false);
     });
     entries.clear();
+    digestedAhead = 0;
     if (!hooks.OpenSource)
-        readQueue = std::make_unique<ReadQueue>();
+        readQueue = std::make_unique<ReadQueue>(hooks.ReadFile);
+    sideBySide = !hooks.OpenSource && !hooks.OneAtATime;
+    spinning = sideBySide && AnyOnSpinningDisk(input.paths, hooks.SysRoot);
     // A check file known by its extension sets its mode before it is read;
     // one of any name once its entries are known (Finish).
     if (input.kind == RunInput::Kind::CheckFile && input.checkKind != CheckKind::AnyForm)
@@ -133,7 +146,7 @@ void RunController::Run(const RunInput &input, DigestKind kind)
             ended = step == RunSource::Step::End;
             if (step != RunSource::Step::Item)
                 break;
-            Offer(slot);
+            Offer(slot, count > 0);
             ++count;
         }
         if (count == 0) {
@@ -191,8 +204,11 @@ JobOutcome RunController::DigestOne(DigestKind kind, const QString &path)
     host.SetCaptionFor(path);
     // A name that can name no file is not opened: the job is given no file,
     // and for its failure line the name as the line shows it, shortened.
+    // A file digested ahead is taken from there the first time it is asked
+    // for; digested again with another checksum it is read anew.
     JobOutcome outcome = CanNameNoFile(path)
         ? RunDigestJob(*jobHost, kind, ShortenedLineName(path, host.ResultShowPath()), nullptr)
+        : current && current->ahead && ahead && !digestingAgain ? TakeAhead(kind, path)
         : DigestFile(*jobHost, kind, path);
     // A source of a test's own cannot tell which name opened: the one asked for.
     if (outcome.HasDigest() && outcome.OpenedPath.isEmpty())
@@ -235,12 +251,55 @@ JobOutcome RunController::DigestEntry(const RunItem &item, DigestKind &computed)
 }
 
 // Files a test opens itself, lines in no form and names that can name no
-// file are not offered. Every kind reads its files the same way.
-void RunController::Offer(const RunItem &item)
+// file are not offered. Every kind reads its files the same way. A file
+// offered while another is at hand (`more`) starts the side-by-side digests,
+// and every file after it goes there too: a run of one file runs as it
+// always did.
+void RunController::Offer(RunItem &item, bool more)
 {
+    item.ahead = false;
     if (!readQueue || (item.isEntry && item.entry.Unrecognized) || CanNameNoFile(item.path))
         return;
+    if (sideBySide && more && !ahead && !abortRequested) {
+        ahead = std::make_unique<DigestAhead>(hooks.ReadFile, spinning);
+        sideBySide = ahead->Working();
+        if (!sideBySide)
+            ahead.reset();
+    }
+    if (ahead) {
+        item.ahead = true;
+        ahead->Offer(item.path, item.instead, item.kind);
+        return;
+    }
     readQueue->Offer(item.path, item.instead);
+}
+
+// The outcome of a file digested ahead, shown as its job would show it;
+// until it is there, the file's progress, with the window's events running.
+// An abort drops what was digested ahead: this file and every later one get
+// the lines that an abort gives, through their jobs.
+JobOutcome RunController::TakeAhead(DigestKind kind, const QString &path)
+{
+    if (!abortRequested && !ahead->WaitOldest(0)) {
+        JobProgress progress(*jobHost);
+        while (!abortRequested && !ahead->WaitOldest(SourceWaitSliceMs)) {
+            qint64 position = 0, size = -1;
+            ahead->OldestProgress(position, size);
+            if (size >= 0)
+                progress.Show(position, size);
+            host.ProcessMessages();
+        }
+    }
+    if (abortRequested) {
+        ahead.reset();
+        sideBySide = false;
+        return DigestFile(*jobHost, kind, path);
+    }
+    const JobOutcome outcome = ahead->TakeOldest(path, kind);
+    if (outcome.end == JobOutcome::End::Aborted)
+        return DigestFile(*jobHost, kind, path);
+    ++digestedAhead;
+    return ShowOutcome(*jobHost, kind, path, outcome);
 }
 
 std::unique_ptr<ByteSource> RunController::Open(const QString &path)
@@ -256,6 +315,11 @@ std::unique_ptr<ByteSource> RunController::Open(const QString &path)
     if (readQueue && !digestingAgain)
         if (std::unique_ptr<ByteSource> source = readQueue->Take(path, instead))
             return source;
+    if (hooks.ReadFile) {
+        ReadQueue alone(hooks.ReadFile);
+        alone.Offer(path, instead);
+        return alone.Take(path, instead);
+    }
     return OpenFileSource(path, instead);
 }
 

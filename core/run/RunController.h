@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class DigestAhead;
 class RunSource;
 struct RunItem;
 
@@ -67,6 +68,8 @@ public:
     // The files of the last run (the entries of a verification), in run
     // order; emptied when the next run starts.
     const QVector<RunEntry> &Entries() const { return entries; }
+    // How many files of the last run were digested side by side with others.
+    int DigestedAhead() const { return digestedAhead; }
 
 private:
     class JobHost;
@@ -75,7 +78,8 @@ private:
     void RunItemOf(RunItem &item, Verification &verification);
     JobOutcome DigestOne(DigestKind kind, const QString &path);
     JobOutcome DigestEntry(const RunItem &item, DigestKind &computed);
-    void Offer(const RunItem &item);
+    void Offer(RunItem &item, bool more);
+    JobOutcome TakeAhead(DigestKind kind, const QString &path);
     std::unique_ptr<ByteSource> Open(const QString &path);
     void Finish(const RunInput &input, RunSource &source, bool ended, const Verification &verification);
 
@@ -92,6 +96,16 @@ private:
     // The files of the run in work, read ahead of their jobs; none when a
     // test opens the files itself.
     std::unique_ptr<ReadQueue> readQueue;
+    // Whether files of the run in work may be digested side by side: not
+    // when a test opens the files itself or asks for one at a time. On a
+    // spinning disk (`spinning`), only files in memory are.
+    bool sideBySide = false;
+    bool spinning = false;
+    // The files digested side by side, from the first that is offered while
+    // another is at hand on; dropped at an abort, when every later file goes
+    // the way of one at a time.
+    std::unique_ptr<DigestAhead> ahead;
+    int digestedAhead = 0;
     // The item whose job runs: the path it opens instead comes with it.
     const RunItem *current = nullptr;
     // While set, result lines are kept in heldLines instead of going to the

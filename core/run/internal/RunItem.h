@@ -16,5 +16,6 @@ struct RunItem {
     QString instead;
     DigestKind kind = DigestKind::Md5;
     bool isEntry = false; // a check file's line, judged against `entry`
+    bool ahead = false;   // digested side by side with others, ahead of its turn
     CheckEntry entry;
 };
