@@ -197,7 +197,9 @@ private slots:
         // The window was alive all along: the timer ran at every stage of the
         // run, and the pane was painted again and again while lines came.
         QVERIFY2(ticks.size() >= 10, qPrintable(QString::number(ticks.size())));
-        QVERIFY(ticks.first().files < 2000);
+        // The first pass comes early in the run, however fast the empty
+        // files go (a pass every 25 ms; thousands of files may pass in one).
+        QVERIFY2(ticks.first().files < Files / 10, qPrintable(QString::number(ticks.first().files)));
         int repaintsWhileRunning = 0;
         for (qsizetype i = 1; i < ticks.size(); ++i) {
             if (ticks.at(i).paints > ticks.at(i - 1).paints)
