@@ -117,7 +117,9 @@ TEST_F(FileDigestJobTest, EveryJobWritesItsLinesAndRefreshesPerBlock)
         host.showPath = false;
         c.job(host, Write(QStringLiteral("x.bin"), QByteArray(size, 'x')));
         EXPECT_EQ(host.lines, QStringList(c.tag + QStringLiteral(" (x.bin) = ") + c.digest));
-        EXPECT_EQ(host.passes, 3);
+        // A pass a block; a reader thread slower than the job's wait slice
+        // (a loaded machine) adds passes while the job waits for it.
+        EXPECT_GE(host.passes, 3);
         EXPECT_EQ(host.refreshes,
                   QStringList({QStringLiteral("panel0=歷時：0秒"), QStringLiteral("color=red"),
                                QStringLiteral("bar=40"), QStringLiteral("caption=40%"),
@@ -165,7 +167,7 @@ TEST_F(FileDigestJobTest, Md5OfThreeBlocksShowsTruncatedPercentages)
     EXPECT_EQ(Only(host.refreshes, QStringLiteral("bar=")),
               QStringList({QStringLiteral("33"), QStringLiteral("66"), QStringLiteral("100"),
                            QStringLiteral("0")}));
-    EXPECT_EQ(host.passes, 3);
+    EXPECT_GE(host.passes, 3); // a pass a block, and any while the reader is awaited
     ASSERT_EQ(host.lines.size(), 1);
     EXPECT_EQ(host.lines[0], QStringLiteral("MD5 (") + path
                                  + QStringLiteral(") = F199D18102E503E83C40236A45E84DEA"));
