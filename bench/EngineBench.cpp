@@ -160,7 +160,8 @@ void Crc32Zlib(benchmark::State &state)
 
 // Streams side by side: stream i is the i-th eighth of the buffer (8 MiB),
 // fed in pieces of 1 MiB as files' chunks would be; state.range(0) streams at
-// once. Besides bytes per second, "GB/s" gives the same rate in 10^9 bytes.
+// once. (No counter of its own: the CSV that bench/run.sh reads wants the
+// same columns in every row.)
 constexpr size_t LaneBytes = BufferBytes / Md5Lanes::LaneCount;
 constexpr size_t LaneFeed = size_t(1) << 20;
 
@@ -168,7 +169,6 @@ void CountStreams(benchmark::State &state, int streams)
 {
     const double bytes = double(streams) * LaneBytes;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["GB/s"] = benchmark::Counter(bytes / 1e9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Md5LanesWith(benchmark::State &state, const Md5LanesPath &path)
