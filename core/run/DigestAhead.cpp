@@ -159,7 +159,9 @@ private:
         lane.size = size;
         lane.ends = false;
         lane.fromDisk = false;
-        if (s->spinning && size > 0 && !InMemory(lane.opened) && !TakeDisk(lane)) {
+        // A file read in one request costs a spinning disk no seek between
+        // files: only longer ones wait for the disk, unless already in memory.
+        if (s->spinning && size > s->chunkBytes && !InMemory(lane.opened) && !TakeDisk(lane)) {
             Close(lane);
             return;
         }
