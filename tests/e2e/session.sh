@@ -130,6 +130,19 @@ save_pane() {
   press_until '^另存新檔$' ctrl+s '^檢查結果報告$'
   xdotool type --delay 20 "$1"
   keys Return
+  # On a busy machine the Return can reach the name field's list of
+  # completions as it opens, which it closes, and the dialog stays with the
+  # name typed: Return is given again, to the dialog, while it is there.
+  local again settle dialog
+  for ((again = 0; again < 5; again++)); do
+    for ((settle = 0; settle < 50; settle++)); do
+      has_window '^另存新檔$' || break
+      sleep 0.1
+    done
+    dialog=$(visible_window '^另存新檔$' || true)
+    [ -n "$dialog" ] || break
+    xdotool windowfocus --sync "$dialog" key Return 2>/dev/null || true
+  done
   poll "the save dialog to close" eval "! has_window '^另存新檔$'"
   poll "the saved file $1" test -f "$1"
 }
