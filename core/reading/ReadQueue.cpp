@@ -16,12 +16,14 @@
 // once the items hold QueueBytes, until half is taken; an item counts ItemBytes
 // besides its buffer, so that empty files count too.
 constexpr qint64 PageBytes = 4096, ChunkBytes = 1 << 18, QueueBytes = 16 << 20, ItemBytes = 256;
-// A job that waits is woken once WakeItems items have come (WakeChunks within
-// its file) or the reader waits itself: one hand-over for many small files,
-// not two a file. A reader that waits for offers is woken for OfferBatch of
-// them. A reader held by a file before the one a job waits for, that takes no
-// step for StuckMs, is taken over from.
-constexpr int WakeItems = 64, WakeChunks = 8, StuckMs = 100;
+// A job that waits for its file to open is woken once WakeItems items have
+// come or the reader waits itself: one hand-over for many small files, not two
+// a file. One that waits inside its open file is woken by its next chunk: on
+// a file that comes from the disk it then keeps pace with the reader, and the
+// queue never fills and holds the reader up. A reader that waits for offers
+// is woken for OfferBatch of them. A reader held by a file before the one a
+// job waits for, that takes no step for StuckMs, is taken over from.
+constexpr int WakeItems = 64, StuckMs = 100;
 constexpr size_t OfferBatch = 64, SpareBuffers = 128;
 
 // Lock order: `mutex` is the one lock of the reading layer; no ChunkReader
@@ -38,7 +40,7 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     };
     using Kind = Item::Kind;
     using Lock = std::unique_lock<std::mutex>;
-    enum class Run { Reading, Aborted, NoReader };
+    enum class Run { Reading, Aborted, GaveUp, NoReader }; // GaveUp: aborted, and a job waited for the reader in vain
     enum class ReaderWait { No, ForRoom, ForOffers };
     std::mutex mutex;
     std::condition_variable produced; // items for the job that waits
@@ -56,7 +58,6 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     size_t reading = 0;               // the file the reader is at
     quint64 steps = 0, wakeAt = 0;    // the reader's steps (to tell one that is stuck); the waiting job's
     ReaderWait readerWaits = ReaderWait::No;
-    bool gaveUp = false;              // after an abort a job waited for the reader in vain
     size_t OffersEnd() const { return firstOffer + offers.size(); }
     bool Wanted(int gen, size_t file) const { return gen == generation && file >= dropped && file < OffersEnd(); }
     void Release(Item &item) // what the item counted is free again
@@ -81,7 +82,7 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
     bool Await(Lock &lock, int gen, size_t &file, qint64 room, bool firstOfEmpty = false)
     {
         for (;;) {
-            if (gen != generation || (run == Run::Aborted && gaveUp))
+            if (gen != generation || run == Run::GaveUp)
                 return false;
             if (room == 0) {
                 if ((file = qMax(file, dropped)) < OffersEnd() || closed)
@@ -194,7 +195,6 @@ public:
     void Abort() override
     {
         const State::Lock lock(s->mutex);
-        aborted = true;
         s->run = s->run == Run::Reading ? Run::Aborted : s->run;
         s->consumed.notify_all();
     }
@@ -232,19 +232,19 @@ public:
         State::Lock lock(s->mutex);
         if (Ready())
             return true;
-        if (aborted && s->gaveUp)
+        if (s->run == Run::GaveUp)
             return false; // the reader is held: no answer will come
-        s->wakeAt = s->steps + (position > 0 ? WakeChunks : WakeItems);
+        s->wakeAt = s->steps + (opening == Opening::Open ? 1 : WakeItems);
         s->jobWaits = true;
         if (s->readerWaits == State::ReaderWait::ForOffers)
             s->consumed.notify_all(); // it finds this file
         const quint64 steps = s->steps;
         const bool ready = s->produced.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Ready(); });
         s->jobWaits = false;
-        if (ready || aborted) {
-            s->gaveUp = s->gaveUp || !ready;
+        if (!ready && s->run == Run::Aborted)
+            s->run = Run::GaveUp;
+        if (ready || s->run != Run::Reading)
             return ready;
-        }
         // A reader held by a file before this one (by its close, say) is
         // taken over from; never while one taken over from is still held.
         quietMs = s->steps == steps ? quietMs + milliseconds : 0;
@@ -287,7 +287,6 @@ private:
     qint64 end = NotReady; // 0 or -1 once the file's end was handed out
     State::Item current;
     QString opened;
-    bool aborted = false;
     int quietMs = 0;
 };
 
