@@ -159,6 +159,8 @@ struct ReadQueue::State : std::enable_shared_from_this<ReadQueue::State> {
         }
         if (gen != generation)
             replacedAlive = false;
+        if (jobWaits)
+            produced.notify_one(); // what has come is all that will
     }
     // Starts a reader from `file` on; the one in work, if any, stops at its
     // next look. Without a thread the files answer as not opened.

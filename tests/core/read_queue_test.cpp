@@ -442,6 +442,34 @@ TEST(ReadQueueTest, OneReaderServesTheWholeRunAndReadsEachByteOnce)
         ASSERT_LE(files.reads[name], files.bytes[name].size() < (1 << 17) ? 1 : 14) << name.toStdString();
 }
 
+// A job that waits for its file's open is woken when the reader leaves, its
+// one file read (or, after an abort, only opened): it does not sleep out its
+// wait. The gate holds the open until the job waits; a wait of a minute
+// stands for one that is never woken.
+TEST(ReadQueueTest, AReaderThatLeavesWakesTheJobThatWaits)
+{
+    for (const bool aborted : {false, true}) {
+        auto gate = std::make_shared<ReadGate>();
+        gate->gatesOpen = true;
+        gate->gatesRead = false;
+        const std::unique_ptr<ByteSource> source = ReadAheadSource(std::make_unique<GatedReader>(gate, Pattern(5000, 9)));
+        if (aborted)
+            source->Abort();
+        std::thread opener([gate] {
+            gate->WaitFor(&ReadGate::opening);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the job waits by then
+            gate->Open();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (source->Opened() == ByteSource::Opening::Opening)
+            ASSERT_TRUE(source->WaitReady(60000));
+        opener.join();
+        EXPECT_EQ(source->Opened(), ByteSource::Opening::Open);
+        EXPECT_LT(waited.elapsed(), 30000) << (aborted ? "aborted" : "read");
+    }
+}
+
 TEST(ReadQueueTest, ReadErrorOnTheReaderThreadGivesTheReadErrorLine)
 {
     class FailingReader final : public ChunkReader {

@@ -1,9 +1,9 @@
 // Files digested side by side against the same runs one at a time: every
 // run of the table gives the same lines, marks, boxes and outcomes both
 // ways, in run order, whatever the files (empty, large, missing, a FIFO, a
-// file cut while read) and checksums. An abort and a pause in the middle of
-// a run of 1,000 small files; the lookup of spinning disks on a tree of its
-// own.
+// file cut while read) and checksums. An abort or a close in the middle of
+// a run or a verification of 1,000 small files, and a pause; the lookup of
+// spinning disks on a tree of its own.
 #include "GatedReader.h"
 #include "RunController.h"
 #include "SpinningDisk.h"
@@ -332,32 +332,63 @@ QStringList ThousandFiles(const QDir &dir)
     return paths;
 }
 
-// An abort once 300 lines are written: the next file gets its abort line,
-// and every later one the line an abort gives (the abort line, a missing
-// file's, an empty file's result), although most were digested ahead.
-TEST(SideBySideTest, AnAbortInTheMiddleOfAThousandFiles)
+// An abort or a close once 300 lines are written, in a run of the files and
+// in a verification of a list of them. Side by side, the run ends as it does
+// one at a time, although most files were digested ahead: after an abort or
+// a close in a run of files every later file gets the line an abort gives
+// (the abort line, a missing file's, an empty file's result); so does every
+// later entry of a verification after an abort, while a close ends the
+// verification before its next entry, with no marks and no box.
+TEST(SideBySideTest, AnAbortOrACloseInTheMiddleOfAThousandFiles)
 {
     QTemporaryDir temp, noSpinning;
-    const RunInput input = RunInput::Selection(ThousandFiles(QDir(temp.path())));
-    QStringList both[2];
-    for (bool oneAtATime : {true, false}) {
-        PaneHost host;
-        RunHooks hooks;
-        hooks.OneAtATime = oneAtATime;
-        hooks.SysRoot = noSpinning.path();
-        RunController run(host, hooks);
-        host.onPass = [&] {
-            if (host.lines.size() == 300)
-                run.RequestAbort();
-        };
-        run.ClearRequests();
-        run.Run(input, DigestKind::Md5);
-        ASSERT_EQ(host.lines.size(), 1000);
-        EXPECT_TRUE(host.lines.at(300).endsWith(u" ==> 計算中斷 "_s)) << host.lines.at(300).toStdString();
-        EXPECT_EQ(oneAtATime, run.DigestedAhead() == 0);
-        both[oneAtATime] = host.lines;
+    const QDir dir(temp.path());
+    const QStringList paths = ThousandFiles(dir);
+    QByteArray list;
+    for (const QString &path : paths) {
+        QFile file(path);
+        list += Md5Hex(file.open(QIODevice::ReadOnly) ? file.readAll() : "gone") + "  "
+            + QFileInfo(path).fileName().toUtf8() + "\n";
     }
-    EXPECT_EQ(both[0], both[1]);
+    Write(dir.filePath(u"list.md5"_s), list);
+    const struct {
+        const char *name;
+        bool verification, close;
+    } rows[] = {
+        {"an abort in a run of files", false, false},
+        {"a close in a run of files", false, true},
+        {"an abort in a verification", true, false},
+        {"a close in a verification", true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RunInput input = RunInput::Selection(row.verification ? QStringList(dir.filePath(u"list.md5"_s)) : paths);
+        const qsizetype lines = row.verification && row.close ? 300 : 1000;
+        Outcomes both[2];
+        for (bool oneAtATime : {true, false}) {
+            PaneHost host;
+            RunHooks hooks;
+            hooks.OneAtATime = oneAtATime;
+            hooks.SysRoot = noSpinning.path();
+            RunController run(host, hooks);
+            host.onPass = [&] {
+                if (host.lines.size() == 300)
+                    row.close ? run.RequestClose() : run.RequestAbort();
+            };
+            run.ClearRequests();
+            run.Run(input, DigestKind::Md5);
+            ASSERT_EQ(host.lines.size(), lines);
+            if (lines > 300) {
+                EXPECT_TRUE(host.lines.at(300).endsWith(u" ==> 計算中斷 "_s)) << host.lines.at(300).toStdString();
+            }
+            EXPECT_EQ(oneAtATime, run.DigestedAhead() == 0);
+            both[oneAtATime] = {host.lines, host.marks, host.boxes, {}, 0};
+        }
+        EXPECT_EQ(both[0].lines, both[1].lines);
+        EXPECT_EQ(both[0].marks, both[1].marks);
+        EXPECT_EQ(both[0].boxes, both[1].boxes);
+        EXPECT_EQ(both[0].marks.isEmpty(), !row.verification || row.close);
+    }
 }
 
 // A pause holds every thread: while it is open no file is opened or read;
