@@ -17,13 +17,15 @@
 // besides its buffer, so that empty files count too.
 constexpr qint64 PageBytes = 4096, ChunkBytes = 1 << 18, QueueBytes = 16 << 20, ItemBytes = 256;
 // A job that waits for its file to open is woken once WakeItems items have
-// come, one that waits inside its open file once WakeChunks have (from its
-// first chunk on, so that a large file is digested while the queue fills, not
-// once it is full), or the reader waits itself: one hand-over for many small
-// files, not two a file. A reader that waits for offers is woken for
+// come, or the reader waits or leaves: one hand-over for many small files,
+// not two a file. One that waits inside its open file is woken by each chunk:
+// should the reader then stall on the disk, the job has digested all it was
+// given, so that the burst after the stall never fills the queue and holds
+// the reader up (on a cached file of the fastest kinds this costs about a
+// tenth, more hand-overs). A reader that waits for offers is woken for
 // OfferBatch of them. A reader held by a file before the one a job waits for,
 // that takes no step for StuckMs, is taken over from.
-constexpr int WakeItems = 64, WakeChunks = 8, StuckMs = 100;
+constexpr int WakeItems = 64, StuckMs = 100;
 constexpr size_t OfferBatch = 64, SpareBuffers = 128;
 
 // Lock order: `mutex` is the one lock of the reading layer; no ChunkReader
@@ -236,7 +238,7 @@ public:
             return true;
         if (s->run == Run::GaveUp)
             return false; // the reader is held: no answer will come
-        s->wakeAt = s->steps + (opening == Opening::Open ? WakeChunks : WakeItems);
+        s->wakeAt = s->steps + (opening == Opening::Open ? 1 : WakeItems);
         s->jobWaits = true;
         if (s->readerWaits == State::ReaderWait::ForOffers)
             s->consumed.notify_all(); // it finds this file
