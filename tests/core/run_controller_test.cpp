@@ -2,6 +2,7 @@
 // run through one loop, with abort, pause and close requests coming in from
 // the host's event passes, as the window's commands come in. Every row gives
 // the pane's lines, the verdict marks and the closing box exactly.
+#include "PaneHost.h"
 #include "RunController.h"
 
 #include <QCryptographicHash>
@@ -16,59 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A host that keeps what a window would show: the pane's lines, the marks,
-// the box, the mode, and the frame's starts and ends.
-class FakeHost : public RunHost {
-public:
-    QStringList lines;
-    QStringList marks;  // "line+lines:verdict"
-    QStringList boxes;  // "info|warning|error: caption: text"
-    QStringList frames; // "start", "end"
-    QStringList modes;
-    int passes = 0; // since the first file's job started
-    int position = 0;
-    // Runs inside each event pass once the first job has started (a pass
-    // while the source is awaited comes before).
-    std::function<void(int pass)> onPass;
-
-    void ProcessMessages() override
-    {
-        if (jobs == 0)
-            return;
-        ++passes;
-        if (onPass)
-            onPass(passes);
-    }
-    bool ResultShowPath() const override { return false; }
-    void AppendResult(const QString &line) override { lines << line; }
-    void SetProgressPosition(int p) override { position = qBound(0, p, 100); }
-    int ProgressPosition() const override { return position; }
-    void SetPercentCaption(const QString &) override {}
-    void SetPercentColor(PercentColor) override {}
-    void SetElapsedText(const QString &) override {}
-    void SetByteCounts(qint64, qint64) override {}
-    void ClearByteCounts() override {}
-
-    void SetRunFrame(bool running) override { frames << (running ? u"start"_s : u"end"_s); }
-    void SetCaptionFor(const QString &) override { ++jobs; }
-    int NextResultLine() const override { return int(lines.size()); }
-    void SetModeByKind(DigestKind kind) override { modes << DigestTag(kind); }
-    void ShowVerdicts(const QVector<JudgedEntry> &entries) override
-    {
-        static const char *const names[] = {"match", "differs", "unreadable"};
-        for (const JudgedEntry &entry : entries)
-            marks << QStringLiteral("%1+%2:%3").arg(entry.line).arg(entry.lines).arg(QLatin1String(names[int(entry.verdict)]));
-    }
-    void ShowSummary(const RunSummary &summary) override
-    {
-        static const char *const names[] = {"none", "info", "warning", "error"};
-        boxes << QStringLiteral("%1: %2: %3").arg(QLatin1String(names[int(summary.box)]), summary.caption, summary.text);
-    }
-
-private:
-    int jobs = 0;
-};
 
 QString Hex(const QByteArray &bytes, QCryptographicHash::Algorithm algorithm)
 {
@@ -227,7 +175,7 @@ TEST(RunControllerTest, EveryKindOfRunThroughOneLoop)
         }
         const RunInput input = row.input(dir);
 
-        FakeHost host;
+        PaneHost host;
         qint64 now = 5000;
         RunHooks hooks;
         hooks.Clock = [&now] { return now; };
@@ -274,7 +222,7 @@ TEST(RunControllerTest, TheNextRunStartsAfresh)
     file.write(Bravo);
     file.close();
 
-    FakeHost host;
+    PaneHost host;
     RunController run(host);
     run.RequestClose();
     run.Run(RunInput::Selection({path, path}), DigestKind::Md5);
@@ -300,7 +248,7 @@ TEST(RunControllerTest, NoRunInsideARun)
     file.write(Alpha);
     file.close();
 
-    FakeHost host;
+    PaneHost host;
     RunController run(host);
     bool asked = false;
     run.Pause([&] { asked = true; return true; });

@@ -5,6 +5,7 @@
 // a run or a verification of 1,000 small files, and a pause; the lookup of
 // spinning disks on a tree of its own.
 #include "GatedReader.h"
+#include "PaneHost.h"
 #include "RunController.h"
 #include "SpinningDisk.h"
 
@@ -31,41 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a window would show of a run: the pane, the marks, the boxes.
-class PaneHost : public RunHost {
-public:
-    QStringList lines, marks, boxes;
-    std::function<void()> onPass;
-
-    void ProcessMessages() override
-    {
-        if (onPass)
-            onPass();
-    }
-    bool ResultShowPath() const override { return false; }
-    void AppendResult(const QString &line) override { lines << line; }
-    void SetProgressPosition(int p) override { position = qBound(0, p, 100); }
-    int ProgressPosition() const override { return position; }
-    void SetPercentCaption(const QString &) override {}
-    void SetPercentColor(PercentColor) override {}
-    void SetElapsedText(const QString &) override {}
-    void SetByteCounts(qint64, qint64) override {}
-    void ClearByteCounts() override {}
-    void SetRunFrame(bool) override {}
-    void SetCaptionFor(const QString &) override {}
-    int NextResultLine() const override { return int(lines.size()); }
-    void SetModeByKind(DigestKind) override {}
-    void ShowVerdicts(const QVector<JudgedEntry> &entries) override
-    {
-        for (const JudgedEntry &entry : entries)
-            marks << QStringLiteral("%1+%2:%3").arg(entry.line).arg(entry.lines).arg(int(entry.verdict));
-    }
-    void ShowSummary(const RunSummary &summary) override { boxes << summary.caption + u": "_s + summary.text; }
-
-private:
-    int position = 0;
-};
-
 QByteArray Pattern(qint64 size, int seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -79,6 +45,16 @@ void Write(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The file's bytes; null when it cannot be read.
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    return bytes.isNull() ? QByteArray("") : bytes; // an empty file reads as empty, not null
 }
 
 QByteArray Md5Hex(const QByteArray &bytes)
@@ -106,8 +82,8 @@ private:
 std::unique_ptr<ChunkReader> ReadWithCuts(const QString &path)
 {
     if (QFileInfo(path).fileName().startsWith(u"cut"_s)) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? std::make_unique<CutReader>(file.readAll()) : nullptr;
+        const QByteArray bytes = Contents(path);
+        return bytes.isNull() ? nullptr : std::make_unique<CutReader>(bytes);
     }
     return OpenDiskFile(path);
 }
@@ -189,9 +165,7 @@ std::vector<Case> Cases()
              const QStringList paths = MixedFiles(d);
              QByteArray list;
              for (qsizetype i = 0; i < paths.size(); ++i) {
-                 QFile file(paths.at(i));
-                 file.open(QIODevice::ReadOnly);
-                 const QByteArray digest = i % 3 == 1 ? Md5Hex("not it") : Md5Hex(file.readAll());
+                 const QByteArray digest = Md5Hex(i % 3 == 1 ? "not it" : Contents(paths.at(i)));
                  list += digest + "  " + QFileInfo(paths.at(i)).fileName().toUtf8() + "\n";
              }
              list += Md5Hex("") + "  gone.bin\n";
@@ -203,18 +177,14 @@ std::vector<Case> Cases()
              const QStringList paths = MixedFiles(d);
              QByteArray list;
              for (qsizetype i = 0; i < paths.size(); ++i) {
-                 QFile file(paths.at(i));
-                 file.open(QIODevice::ReadOnly);
-                 const QByteArray bytes = file.readAll();
+                 const QByteArray bytes = Contents(paths.at(i));
                  const QByteArray name = QFileInfo(paths.at(i)).fileName().toUtf8();
                  if (i % 2)
                      list += "SHA256 (" + name + ") = " + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n";
                  else
                      list += "MD5 (" + name + ") = " + Md5Hex(bytes) + "\n";
              }
-             QFile last(paths.last());
-             last.open(QIODevice::ReadOnly);
-             list += QCryptographicHash::hash(last.readAll(), QCryptographicHash::Sha3_256).toHex() + "  "
+             list += QCryptographicHash::hash(Contents(paths.last()), QCryptographicHash::Sha3_256).toHex() + "  "
                  + QFileInfo(paths.last()).fileName().toUtf8() + "\n";
              Write(d.filePath(u"list.txt"_s), list);
              return RunInput::CheckFile(d.filePath(u"list.txt"_s));
@@ -346,8 +316,8 @@ TEST(SideBySideTest, AnAbortOrACloseInTheMiddleOfAThousandFiles)
     const QStringList paths = ThousandFiles(dir);
     QByteArray list;
     for (const QString &path : paths) {
-        QFile file(path);
-        list += Md5Hex(file.open(QIODevice::ReadOnly) ? file.readAll() : "gone") + "  "
+        const QByteArray bytes = Contents(path);
+        list += Md5Hex(bytes.isNull() ? "gone" : bytes) + "  "
             + QFileInfo(path).fileName().toUtf8() + "\n";
     }
     Write(dir.filePath(u"list.md5"_s), list);
@@ -371,7 +341,7 @@ TEST(SideBySideTest, AnAbortOrACloseInTheMiddleOfAThousandFiles)
             hooks.OneAtATime = oneAtATime;
             hooks.SysRoot = noSpinning.path();
             RunController run(host, hooks);
-            host.onPass = [&] {
+            host.onPass = [&](int) {
                 if (host.lines.size() == 300)
                     row.close ? run.RequestClose() : run.RequestAbort();
             };
@@ -424,7 +394,7 @@ TEST(SideBySideTest, APauseHoldsAllWork)
         RunController run(host, hooks);
         bool paused = false;
         int during = -1;
-        host.onPass = [&] {
+        host.onPass = [&](int) {
             if (paused || host.lines.size() != 200)
                 return;
             paused = true;
@@ -479,7 +449,7 @@ TEST(SideBySideTest, AFileWhoseReadHangsHoldsNeitherTheRunNorItsEnd)
     {
         PaneHost host;
         RunController run(host, hooks);
-        host.onPass = [&] {
+        host.onPass = [&](int) {
             if (host.lines.size() == 1 && gate->Is(&ReadGate::reading))
                 run.RequestAbort();
         };

@@ -28,6 +28,16 @@ printf 'three\n' > "$tree/x(1).txt"
 printf 'hidden\n' > "$tree/.hidden"
 printf 'four\n' > "$tree/sub/inner.txt"
 
+# Presses Ctrl+O and answers the folder dialog with the folder's path.
+choose_folder() {
+  xdotool windowfocus --sync "$main"
+  keys ctrl+o
+  window '^選取資料夾$' >/dev/null
+  xdotool type --delay 20 "$1"
+  keys Return
+  poll "the folder dialog to close" eval "! has_window '^選取資料夾$'"
+}
+
 # Ctrl+Shift+S (off while a run lasts) and the name typed in the dialog.
 save_check_file() {
   press_until '^存成檢查檔$' ctrl+shift+s

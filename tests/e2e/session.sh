@@ -99,16 +99,6 @@ choose() {
   poll "the open dialog to close" eval "! has_window '^選取映像檔位置$'"
 }
 
-# Presses Ctrl+O and answers the folder dialog with the folder's path.
-choose_folder() {
-  xdotool windowfocus --sync "$main"
-  keys ctrl+o
-  window '^選取資料夾$' >/dev/null
-  xdotool type --delay 20 "$1"
-  keys Return
-  poll "the folder dialog to close" eval "! has_window '^選取資料夾$'"
-}
-
 # Presses the keys in the main window until a window named like the pattern
 # shows, for at most $timeout seconds: for keys whose menu item is off for a
 # while (Ctrl+S during a run, Alt+S before it). Each press is given a few
