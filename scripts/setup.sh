@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6
   qt6-qpa-plugins
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
