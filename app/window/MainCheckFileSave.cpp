@@ -61,6 +61,10 @@ void TForm1::MSaveCheckFileClick()
         // another); otherwise the form goes by the name's extension, or else
         // by the filter chosen.
         const QString path = CheckFileDialog.FileName;
+        if (IsSpecialFile(path)) {
+            ShowMessageBox(SaveCheckFileTitle, NotRegularFileText(path), BoxIcon::Warning);
+            return;
+        }
         const bool list = CheckFileDialog.OfferList && (CheckFileDialog.ListChosen
                                       || (!CheckFileFormatOfName(path)
                                           && ExtractFileExt(path).compare(ChecksumListFormat().extension,
