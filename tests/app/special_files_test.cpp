@@ -1,5 +1,5 @@
 // Files that are not regular files where the settings are kept or a save
-// goes: a device node, a FIFO, and a link to each. Nothing is read from them
+// goes: a device node, a FIFO, a socket, and a link to each of the first two. Nothing is read from them
 // (a FIFO would hold the start-up for ever) and nothing replaces them: the
 // settings store counts as one that cannot be written, and 另存新檔 and
 // 存成檢查檔 refuse them with a message. A link to a regular file is still
@@ -13,13 +13,34 @@
 
 #include <QAction>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
-enum class Kind { Device, Fifo, LinkToDevice, LinkToFifo };
+enum class Kind { Device, Fifo, LinkToDevice, LinkToFifo, Socket };
+
+// A socket bound at path; closed at once, its node stays.
+bool MakeSocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
 
 struct Special {
     QString path;   // what the settings or the save point at
@@ -31,6 +52,11 @@ struct Special {
 // to it at `where`).
 bool Make(Kind kind, const QString &where, const QDir &dir, Special *out)
 {
+    if (kind == Kind::Socket) {
+        QFile::remove(where);
+        *out = {where, where, kind};
+        return MakeSocket(where);
+    }
     const bool link = kind == Kind::LinkToDevice || kind == Kind::LinkToFifo;
     const bool device = kind == Kind::Device || kind == Kind::LinkToDevice;
     QString node = link ? dir.filePath(device ? QStringLiteral("node") : QStringLiteral("fifo")) : where;
@@ -62,6 +88,8 @@ bool Intact(const Special &special)
     if (::stat(QFile::encodeName(special.target).constData(), &st) != 0)
         return false;
     const bool device = special.kind == Kind::Device || special.kind == Kind::LinkToDevice;
+    if (special.kind == Kind::Socket)
+        return S_ISSOCK(st.st_mode);
     if (device ? !S_ISCHR(st.st_mode) || st.st_rdev != makedev(1, 3) : !S_ISFIFO(st.st_mode))
         return false;
     if (special.path != special.target) {
@@ -86,6 +114,7 @@ void AddKinds()
     QTest::newRow("FIFO") << int(Kind::Fifo);
     QTest::newRow("link to a device node") << int(Kind::LinkToDevice);
     QTest::newRow("link to a FIFO") << int(Kind::LinkToFifo);
+    QTest::newRow("socket") << int(Kind::Socket);
 }
 
 } // namespace
