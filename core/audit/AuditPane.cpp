@@ -86,7 +86,7 @@ QVector<AuditLine> AuditLines(const AuditInput &input, const Audit &audit, const
     for (const bool outside : {true, false}) {
         for (int e = 0; e < input.Entries.size(); ++e) {
             const AuditedEntry &entry = audit.Entries.at(e);
-            const bool found = entry.Other < 0
+            const bool found = entry.File < 0
                 && (entry.Class == AuditClass::Matched || entry.Class == AuditClass::Changed
                     || entry.Class == AuditClass::Unreadable);
             if (outside ? found : entry.Class == AuditClass::Missing)

@@ -97,7 +97,7 @@ Resolved Resolve(const AuditInput &input)
         }
         const auto named = entryNamed.constFind(clean);
         if (named != entryNamed.constEnd()) {
-            r.entries[e] = {AuditClass::Duplicate, *named};
+            r.entries[e] = {AuditClass::Duplicate, -1, *named};
             continue;
         }
         entryNamed.insert(clean, e);
@@ -105,7 +105,7 @@ Resolved Resolve(const AuditInput &input)
         // Two names for one file (its UTF-8 name and its Big5 bytes): the
         // later one repeats the earlier.
         if (file >= 0 && r.entryOf.at(file) >= 0) {
-            r.entries[e] = {AuditClass::Duplicate, r.entryOf.at(file)};
+            r.entries[e] = {AuditClass::Duplicate, -1, r.entryOf.at(file)};
             continue;
         }
         r.anyListed = true;
@@ -190,10 +190,10 @@ void Count(Audit &audit, const AuditInput &input)
         case AuditClass::Matched:
         case AuditClass::Changed:
         case AuditClass::Unreadable:
-            if (entry.Other >= 0) {
+            if (entry.File >= 0) {
                 // Judged with its walked file, which carries the same class.
-                SUMCROW_CHECK(audit.Files.at(entry.Other).Class == entry.Class);
-                SUMCROW_CHECK(audit.Files.at(entry.Other).Entry == e);
+                SUMCROW_CHECK(audit.Files.at(entry.File).Class == entry.Class);
+                SUMCROW_CHECK(audit.Files.at(entry.File).Entry == e);
                 ++listedWalked;
             } else {
                 ++c.Audited;

@@ -104,8 +104,10 @@ struct AuditedFile {
 struct AuditedEntry {
     AuditClass Class = AuditClass::Undecided;
     // Matched, Changed, Unreadable, Moved: the walked file, or -1 for a
-    // file found outside the walk. Duplicate: the entry it repeats.
-    int Other = -1;
+    // file found outside the walk.
+    int File = -1;
+    // Duplicate: the entry it repeats.
+    int Repeats = -1;
 };
 
 // The counts of the lines. Every file walked is in exactly one of Matched,

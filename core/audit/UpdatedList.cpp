@@ -29,7 +29,7 @@ UpdatedList ListAsFolderIsNow(const AuditInput &input, const Audit &audit)
     }
     for (int e = 0; e < input.Entries.size(); ++e) {
         const AuditedEntry &audited = audit.Entries.at(e);
-        if (audited.Other >= 0 || !input.Entries.at(e).FoundOutside)
+        if (audited.File >= 0 || !input.Entries.at(e).FoundOutside)
             continue;
         if (audited.Class == AuditClass::Matched || audited.Class == AuditClass::Changed
             || audited.Class == AuditClass::Unreadable) {

@@ -304,11 +304,15 @@ TEST_P(AuditTable, EveryCountAndLine)
                     || file.Class == AuditClass::Moved || file.Class == AuditClass::Copy
                     || file.Class == AuditClass::New || file.Class == AuditClass::Unreadable);
         if (file.Class == AuditClass::Moved) {
-            EXPECT_EQ(audit.Entries.at(file.Entry).Other, f);
+            EXPECT_EQ(audit.Entries.at(file.Entry).File, f);
         }
     }
     for (const AuditedEntry &entry : audit.Entries) {
-        if (entry.Class == AuditClass::LeftOut || entry.Class == AuditClass::Duplicate)
+        if (entry.Class == AuditClass::Duplicate) {
+            EXPECT_NE(audit.Entries.at(entry.Repeats).Class, AuditClass::Duplicate);
+            continue;
+        }
+        if (entry.Class == AuditClass::LeftOut)
             continue;
         ++entries;
         EXPECT_TRUE(entry.Class == AuditClass::Matched || entry.Class == AuditClass::Changed
