@@ -5,14 +5,37 @@
 #include "FileNameBytes.h"
 
 #include <QHash>
+#include <QSet>
 
 bool AuditPairsByDigest(DigestKind kind)
 {
     return kind != DigestKind::Crc32;
 }
 
+// Whether a name is clean already: no '\\' that separates, no "." part, no
+// empty part but a leading one (an absolute name) and a trailing one (a
+// folder's name). Most names are, and are then kept as they are, unsplit.
+static bool IsClean(QStringView name, bool backslashSeparates)
+{
+    qsizetype partStart = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        const QChar c = i < name.size() ? name.at(i) : QChar(u'/');
+        if (c == u'\\' && backslashSeparates)
+            return false;
+        if (c != u'/')
+            continue;
+        const QStringView part = name.mid(partStart, i - partStart);
+        if (part == u"." || (part.isEmpty() && i != 0 && i != name.size()))
+            return false;
+        partStart = i + 1;
+    }
+    return true;
+}
+
 QString CleanListedName(const QString &name, bool backslashSeparates)
 {
+    if (IsClean(name, backslashSeparates))
+        return name;
     QString path = name;
     if (backslashSeparates)
         path.replace(u'\\', u'/');
@@ -52,17 +75,24 @@ struct Resolved {
     bool anyListed = false;
 };
 
+// What one name is in the audit: the walked file of that path, and the
+// first entry of that cleaned name. One map holds both, so that each name
+// costs a single look-up.
+struct Named {
+    int file = -1;
+    int entry = -1;
+};
+
 // The walked file a listed name names, by its cleaned name and, for a line
 // read as Big5, by the bytes that name has in Big5.
-int WalkedFileOf(const QHash<QString, int> &fileAt, const AuditEntry &entry, const QString &clean)
+int WalkedFileOf(const QHash<QString, Named> &names, const AuditEntry &entry, const QString &clean, int file)
 {
-    const int file = fileAt.value(clean, -1);
     if (file >= 0 || !entry.Big5)
         return file;
     const std::optional<QByteArray> bytes = Big5::Encode(clean);
     if (!bytes || *bytes == clean.toUtf8())
         return -1;
-    return fileAt.value(FileNameFromBytes(*bytes), -1);
+    return names.value(FileNameFromBytes(*bytes)).file;
 }
 
 Resolved Resolve(const AuditInput &input)
@@ -73,21 +103,20 @@ Resolved Resolve(const AuditInput &input)
     r.entryOf.fill(-1, input.Files.size());
     r.fileLeftOut.fill(false, input.Files.size());
 
-    QHash<QString, int> fileAt;
-    fileAt.reserve(input.Files.size());
+    QHash<QString, Named> names;
+    names.reserve(input.Files.size() + input.Entries.size());
     for (int f = 0; f < input.Files.size(); ++f) {
         const QString &path = input.Files.at(f).Path;
         if (IsListOrSignature(path, input.ListName)) {
             r.fileLeftOut[f] = true;
             continue;
         }
+        Named &named = names[path];
         // A walk finds each file once.
-        SUMCROW_CHECK(!fileAt.contains(path));
-        fileAt.insert(path, f);
+        SUMCROW_CHECK(named.file < 0);
+        named.file = f;
     }
 
-    QHash<QString, int> entryNamed;
-    entryNamed.reserve(input.Entries.size());
     for (int e = 0; e < input.Entries.size(); ++e) {
         const AuditEntry &entry = input.Entries.at(e);
         const QString clean = CleanListedName(entry.Name, entry.BackslashSeparates);
@@ -95,13 +124,13 @@ Resolved Resolve(const AuditInput &input)
             r.entries[e].Class = AuditClass::LeftOut;
             continue;
         }
-        const auto named = entryNamed.constFind(clean);
-        if (named != entryNamed.constEnd()) {
-            r.entries[e] = {AuditClass::Duplicate, -1, *named};
+        Named &named = names[clean];
+        if (named.entry >= 0) {
+            r.entries[e] = {AuditClass::Duplicate, -1, named.entry};
             continue;
         }
-        entryNamed.insert(clean, e);
-        const int file = WalkedFileOf(fileAt, entry, clean);
+        named.entry = e;
+        const int file = WalkedFileOf(names, entry, clean, named.file);
         // Two names for one file (its UTF-8 name and its Big5 bytes): the
         // later one repeats the earlier.
         if (file >= 0 && r.entryOf.at(file) >= 0) {
@@ -258,12 +287,21 @@ Audit Classify(const AuditInput &input, bool complete)
         }
     }
 
-    // Rules 4 and 5: the entries that pair, by key, in list order.
+    // Rules 4 and 5: the entries that may pair, by key, in list order. Only
+    // an entry with the digest of an unlisted file can, and unlisted files
+    // are usually few: both maps stay small.
+    QSet<QString> unlistedDigests;
+    for (int f = 0; f < input.Files.size(); ++f) {
+        const AuditRead &read = input.Files.at(f).Read;
+        if (audit.Files.at(f).Class == AuditClass::Undecided && FilePairs(input, read))
+            unlistedDigests.insert(read.Digest->toUpper());
+    }
     QHash<QString, KeyGroup> groups;
-    for (int e = 0; e < input.Entries.size(); ++e) {
+    for (int e = 0; e < input.Entries.size() && !unlistedDigests.isEmpty(); ++e) {
         const AuditEntry &entry = input.Entries.at(e);
         const AuditClass c = audit.Entries.at(e).Class;
-        if (c == AuditClass::Duplicate || c == AuditClass::LeftOut || !EntryPairs(input, entry))
+        if (c == AuditClass::Duplicate || c == AuditClass::LeftOut || !EntryPairs(input, entry)
+            || !unlistedDigests.contains(entry.Digest.toUpper()))
             continue;
         KeyGroup &group = groups[PairKey(entry.Digest, entry.Size)];
         if (group.first < 0)

@@ -379,6 +379,9 @@ TEST(Audit, ListedNamesCleaned)
         {"a\\b", false, "a\\b"},              {"/abs//x.bin", true, "/abs/x.bin"}, {"dir/", true, "dir/"},
         {"./", true, ""},                     {"../a.bin", true, "../a.bin"},   {"..\\a.bin", true, "../a.bin"},
         {"a/../b", true, "a/../b"},           {"line\nbreak", false, "line\nbreak"},
+        {"", true, ""},                       {"/", true, "/"},                 {"//", true, "/"},
+        {"a//", true, "a/"},                  {".", true, ""},                  {"a/.", true, "a"},
+        {"sub/a.bin", true, "sub/a.bin"},     {"a\\b/", false, "a\\b/"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CleanListedName(S(c.name), c.backslashSeparates), S(c.clean)) << c.name;
