@@ -104,7 +104,7 @@ QString AuditSentence(const Audit &audit)
         return AuditText::NoEntries();
     if (!audit.Complete)
         return AuditText::Aborted(c.Audited, c.Matched, c.Changed, c.New, c.Unreadable);
-    if (c.Changed + c.Moved + c.Copies + c.New + c.Missing + c.Unreadable + c.Unrecognized == 0)
+    if (c.Changed + c.Moved + c.Copies + c.New + c.Missing + c.Unreadable + c.Unrecognized + c.ConflictingDuplicates == 0)
         return AuditText::Passed(c.Matched);
     return AuditText::Result(c.Matched, c.Changed, c.Moved, c.Copies, c.New, c.Missing, c.Unreadable,
                              c.Unrecognized);

@@ -211,7 +211,11 @@ void Count(Audit &audit, const AuditInput &input)
     for (int e = 0; e < audit.Entries.size(); ++e) {
         const AuditedEntry &entry = audit.Entries.at(e);
         switch (entry.Class) {
-        case AuditClass::Duplicate: ++c.Duplicates; continue;
+        case AuditClass::Duplicate:
+            ++c.Duplicates;
+            if (input.Entries.at(e).Digest.compare(input.Entries.at(entry.Repeats).Digest, Qt::CaseInsensitive) != 0)
+                ++c.ConflictingDuplicates;
+            continue;
         case AuditClass::LeftOut: continue;
         case AuditClass::Undecided: ++listed; continue;
         case AuditClass::Missing: ++c.Missing; break;

@@ -123,6 +123,9 @@ struct AuditCounts {
     int Missing = 0;
     int Unreadable = 0;
     int Duplicates = 0;
+    // Of Duplicates, those that record another digest than the entry they
+    // repeat: the list contradicts itself, so the audit cannot pass.
+    int ConflictingDuplicates = 0;
     int Unrecognized = 0;
     // The files classed: walked or found outside the walk.
     int Audited = 0;

@@ -135,6 +135,18 @@ std::vector<Row> Rows()
                     {S("第 3 行重複：a.bin"), S("第 4 行無法辨識：?"), S("第 5 行重複：./a.bin"), S("吻合：a.bin"),
                      S("吻合：b.bin"), S("遺失：sub//b.bin"),
                      S("稽核結果：吻合 2，內容不同 0，已移動 0，複本 0，新檔案 0，遺失 1，無法讀取 0，無法辨識的行 1")}});
+    // A name listed twice with two digests: the list contradicts itself, so
+    // the audit does not pass, though the file matches the first entry. The
+    // same name listed twice with one digest still passes.
+    rows.push_back({"ContradictingDuplicateBlocksThePass",
+                    Input({Listed(1, "a.bin", A), Listed(2, "a.bin", B)}, {Walked("a.bin", A)}),
+                    {1, 0, 0, 0, 0, 0, 0, 1},
+                    {S("第 2 行重複：a.bin"), S("吻合：a.bin"),
+                     S("稽核結果：吻合 1，內容不同 0，已移動 0，複本 0，新檔案 0，遺失 0，無法讀取 0")}});
+    rows.push_back({"AgreeingDuplicatePasses",
+                    Input({Listed(1, "a.bin", A), Listed(2, "a.bin", A)}, {Walked("a.bin", A)}),
+                    {1, 0, 0, 0, 0, 0, 0, 1},
+                    {S("第 2 行重複：a.bin"), S("吻合：a.bin"), S("稽核通過：1 個檔案全部吻合")}});
     // Three files of one content for two gone entries of it: the gone
     // entries in list order take the files in walk order; the third file
     // copies the first entry in list order.
