@@ -43,8 +43,15 @@ template void Md5LanesBlocksPortable<16>(Md5LaneStatesOf<16> &, const unsigned c
 // eight; from two streams on, the vector steps win. On a Zen 3, by processor
 // time: one stream 0.42 GB/s in a lane, 0.70 GB/s scalar; two streams
 // 0.84 GB/s in lanes (bench_engines, Md5Lanes/avx2_vectors/1 and /2 against
-// Md5LanesScalar). The AVX-512 paths keep the same threshold: their step is
-// shorter, so a lane of them is no slower than a lane of AVX2.
+// Md5LanesScalar). On an AMD EPYC with AVX-512 (by processor time, on a busy
+// machine; the scalar engine 0.68-0.71 GB/s for any count of streams), the
+// AVX-512 paths give 0.32, 0.63 and 0.93-0.96 GB/s for one, two and three
+// streams (eight lanes in 256-bit registers, and sixteen in 512-bit ones
+// alike), and the pair of AVX2 registers 0.24, 0.47 and 0.70: so from three
+// streams on, and from four on the pair. All of them full: AVX2 1.84 GB/s,
+// AVX-512 on eight lanes 2.45, the AVX2 pair on sixteen 3.54, AVX-512 on
+// sixteen 4.76 (Md5Lanes/avx2/8, Md5Lanes/avx512vl/8, Md5Lanes16/avx2_pair/16,
+// Md5Lanes16/avx512/16).
 int Md5LanesUsablePaths(Md5LanesPathOf<8> paths[Md5LanesMostPaths])
 {
     int n = 0;
@@ -54,7 +61,7 @@ int Md5LanesUsablePaths(Md5LanesPathOf<8> paths[Md5LanesMostPaths])
     if (ThisCpu().Avx2)
         paths[n++] = {"avx2", Md5LanesBlocksAvx2, 2};
     if (ThisCpu().Avx512vl)
-        paths[n++] = {"avx512vl", Md5LanesBlocksAvx512Vl, 2};
+        paths[n++] = {"avx512vl", Md5LanesBlocksAvx512Vl, 3};
 #endif
     return n;
 }
@@ -66,9 +73,9 @@ int Md5LanesUsablePaths(Md5LanesPathOf<16> paths[Md5LanesMostPaths])
     paths[n++] = {"generic", Md5LanesBlocksGeneric16, 2};
 #ifdef SUMCROW_MD5_LANES_X86
     if (ThisCpu().Avx2)
-        paths[n++] = {"avx2_pair", Md5LanesBlocksAvx2Pair, 2};
+        paths[n++] = {"avx2_pair", Md5LanesBlocksAvx2Pair, 4};
     if (ThisCpu().Avx512f)
-        paths[n++] = {"avx512", Md5LanesBlocksAvx512, 2};
+        paths[n++] = {"avx512", Md5LanesBlocksAvx512, 3};
 #endif
     return n;
 }
