@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -214,26 +215,42 @@ struct EveryMask {
         std::mt19937 random(7);
         const std::vector<unsigned char> data = RandomBytes(random, 20000);
         const size_t lengths[] = {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1023, 1024, 1025, 4096, 10000};
-        // Sixteen lanes have 65,535 masks: shorter streams keep that quick.
-        const size_t kinds = N == 8 ? std::size(lengths) : 13;
+        // Sixteen lanes have 65,535 masks: streams of at most two blocks
+        // keep that quick (the other tests take the longer ones).
+        const size_t kinds = N == 8 ? std::size(lengths) : 8;
+        // Each stream one of these lengths from one of seven places, whose
+        // scalar digests are computed once.
+        constexpr size_t Places = 7, Step = 1423;
+        std::vector<std::array<unsigned char, 16>> expected(kinds * Places);
+        for (size_t k = 0; k < kinds; ++k) {
+            for (size_t o = 0; o < Places; ++o) {
+                Md5Context context;
+                Md5Start(context);
+                Md5Feed(context, data.data() + o * Step, static_cast<uint32_t>(lengths[k]));
+                Md5Finish(expected[k * Places + o].data(), context);
+            }
+        }
         for (unsigned mask = 1; mask < (1u << N); ++mask) {
             Md5LanesOf<N> engine(path);
-            size_t length[N] = {}, offset[N] = {};
+            size_t stream[N] = {};
             for (int i = 0; i < N; ++i) {
                 if (!(mask & (1u << i)))
                     continue;
-                length[i] = lengths[random() % kinds];
-                offset[i] = random() % (data.size() - length[i]);
+                stream[i] = (random() % kinds) * Places + random() % Places;
                 engine.Start(i);
-                engine.Feed(i, data.data() + offset[i], length[i]);
+                engine.Feed(i, data.data() + stream[i] % Places * Step, lengths[stream[i] / Places]);
             }
             while (engine.Compress() != mask) {
             }
             for (int i = 0; i < N; ++i) {
-                if (mask & (1u << i)) {
-                    ASSERT_EQ(Finish(engine, i), Scalar(data.data() + offset[i], length[i]))
-                        << "lanes " << mask << ", lane " << i << ", " << length[i] << " bytes";
-                }
+                if (!(mask & (1u << i)))
+                    continue;
+                unsigned char ours[16];
+                engine.Finish(i, ours);
+                const unsigned char *scalar = expected[stream[i]].data();
+                ASSERT_EQ(std::memcmp(ours, scalar, 16), 0)
+                    << DigestToHex(ours) << " against the scalar " << DigestToHex(scalar) << ": lanes " << mask
+                    << ", lane " << i << ", " << lengths[stream[i] / Places] << " bytes";
             }
         }
     }

@@ -67,7 +67,10 @@ inline void Blocks(uint32_t (&state)[4][V::Lanes], const unsigned char *const da
 {
     using Reg = typename V::Reg;
     const unsigned char *p[V::Lanes];
-    const unsigned char *stand_in = data[__builtin_ctz(lanes)];
+    int first = 0;
+    while (!(lanes & (1u << first)))
+        ++first;
+    const unsigned char *stand_in = data[first];
     for (int i = 0; i < V::Lanes; ++i)
         p[i] = (lanes & (1u << i)) ? data[i] : stand_in;
     Reg a = V::Load(state[0]), b = V::Load(state[1]), c = V::Load(state[2]), d = V::Load(state[3]);
