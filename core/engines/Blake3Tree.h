@@ -114,6 +114,18 @@ bool Blake3PiecesCoverFile(const Blake3Piece *pieces, size_t count, uint64_t len
 void Blake3JoinPieces(const Blake3Piece *pieces, const Blake3PieceValue *values, size_t count,
                       unsigned char digest[Blake3DigestBytes]);
 
+// The size from which a cached file is worth splitting between two workers.
+// Measured with bench_blake3_split on an AMD EPYC with AVX-512 (2 cores,
+// shared, load 8 to 10), best of 20 by the wall clock, one thread against two
+// (each started for the file, pieces of at least 16 KiB, read with pread):
+// 4 MiB 709-736 us against 655-771, 8 MiB 1,497-1,553 against 1,074-1,205,
+// 16 MiB 3,400-3,528 against 2,766-4,031. Reading each piece with pread into
+// the worker's buffer of 1 MiB beat hashing a mapping of the file threefold
+// on one cached 1 GiB file (1.36-1.47 GB/s against 0.44-0.49; 0.55-0.58 with
+// the pages mapped in advance): the faults of a fresh mapping cost more than
+// the copy.
+inline constexpr uint64_t Blake3SplitFromBytes = uint64_t(8) << 20;
+
 // The pieces, in order, for `workers` workers taking them one after another:
 // about four for each worker, so that one slowed down holds the others up by
 // little, all of one power-of-two size and then the tail in smaller ones, no

@@ -4,11 +4,12 @@
 // MD5 of one stream cannot go faster than its chain of dependent steps, but
 // the steps of eight independent streams fit in the eight 32-bit lanes of a
 // 256-bit register, and sixteen in a 512-bit one, and run at the cost of one.
-// Md5LanesBestCount() (Md5LanesPaths.h) says which this processor favours:
-// sixteen lanes only pay where they fit in one register (AVX-512). Each lane holds one stream at
-// its own position; a lane whose stream ends is finished and started again
-// with the next stream while the others go on. Every digest is the one the
-// scalar engine (Md5.h) gives for the same bytes, however they were fed.
+// Md5LanesBestCount() (Md5LanesPaths.h) says which count a caller free to
+// choose should run: sixteen where the processor has AVX-512F. Each lane
+// holds one stream at its own position; a lane whose stream ends is finished
+// and started again with the next stream while the others go on. Every digest
+// is the one the scalar engine (Md5.h) gives for the same bytes, however they
+// were fed.
 //
 // The caller's loop:
 //
