@@ -12,8 +12,14 @@
 
 #include <immintrin.h>
 
+// Every function from here on is built for this instruction set (the
+// template of the steps included below too).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "Md5LanesSteps.h"
 #include "Md5LanesTranspose8.h"
@@ -113,6 +119,10 @@ void Md5LanesBlocksAvx2Pair(Md5LaneStatesOf<16> &state, const unsigned char *con
     md5lanes::Blocks<Avx2Pair>(state, data, lanes, blocks);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

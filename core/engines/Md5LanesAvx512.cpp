@@ -18,12 +18,20 @@
 
 #include <immintrin.h>
 
+// Every function from here on is built for this instruction set (the
+// template of the steps included below too).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512vl"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f,avx512vl")
+#endif
 // GCC 12 warns inside its own AVX-512 intrinsics, whose "undefined" vectors
 // are initialised from themselves on purpose.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "Md5LanesSteps.h"
 #include "Md5LanesTranspose8.h"
@@ -125,6 +133,10 @@ void Md5LanesBlocksAvx512Vl(Md5LaneStatesOf<8> &state, const unsigned char *cons
 }
 
 #pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif
