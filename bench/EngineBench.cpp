@@ -171,21 +171,25 @@ void CountStreams(benchmark::State &state, int streams)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void Md5LanesWith(benchmark::State &state, const Md5LanesPath &path)
+// Eight lanes as above; sixteen with streams of half the length (the
+// sixteenths of the buffer).
+template <int N>
+void Md5LanesWith(benchmark::State &state, const Md5LanesPathOf<N> &path)
 {
+    constexpr size_t StreamBytes = BufferBytes / N;
     const int streams = static_cast<int>(state.range(0));
     const unsigned char *p = Buffer();
-    Md5Lanes engine(path);
+    Md5LanesOf<N> engine(path);
     for (auto _ : state) {
-        size_t at[Md5Lanes::LaneCount] = {};
+        size_t at[N] = {};
         for (int i = 0; i < streams; ++i)
             engine.Start(i);
         for (int done = 0; done < streams; engine.Compress()) {
             for (int i = 0; i < streams; ++i) {
                 if (!engine.Busy(i) || !engine.Hungry(i))
                     continue;
-                if (at[i] < LaneBytes) {
-                    engine.Feed(i, p + i * LaneBytes + at[i], LaneFeed);
+                if (at[i] < StreamBytes) {
+                    engine.Feed(i, p + i * StreamBytes + at[i], LaneFeed);
                     at[i] += LaneFeed;
                 } else {
                     unsigned char digest[Md5Lanes::DigestBytes];
@@ -196,7 +200,7 @@ void Md5LanesWith(benchmark::State &state, const Md5LanesPath &path)
             }
         }
     }
-    CountStreams(state, streams);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * double(streams) * StreamBytes));
 }
 
 // The same streams through the scalar engine, one after the other.
@@ -247,6 +251,30 @@ BENCHMARK(Xxh128Ours)->Apply(NewerSizes);
 BENCHMARK(Sha3_256OpenSsl)->Apply(NewerSizes);
 BENCHMARK(Sha3_256Ours)->Apply(NewerSizes);
 
+template <int N>
+void RegisterLanes(const std::string &prefix)
+{
+    Md5LanesPathOf<N> lanePaths[Md5LanesMostPaths];
+    const int laneCount = Md5LanesUsablePaths(lanePaths);
+    for (int i = 0; i < laneCount; ++i) {
+        const Md5LanesPathOf<N> path = lanePaths[i];
+        auto *b = benchmark::RegisterBenchmark((prefix + path.Name).c_str(),
+                                               [path](benchmark::State &state) { Md5LanesWith<N>(state, path); });
+        b->Unit(benchmark::kMillisecond);
+        if (i == 0)
+            b->Arg(1)->Arg(N);
+        else
+            b->DenseRange(1, N, N == 8 ? 1 : 3);
+        if (path.FewestLanes > 1) {
+            Md5LanesPathOf<N> always = path;
+            always.FewestLanes = 1;
+            benchmark::RegisterBenchmark((prefix + path.Name + "_vectors").c_str(),
+                                         [always](benchmark::State &state) { Md5LanesWith<N>(state, always); })
+                ->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
 int main(int argc, char **argv)
 {
     // Every CRC-32 path this processor can run, by name.
@@ -261,26 +289,9 @@ int main(int argc, char **argv)
     // The eight-lane MD5 engine on each path: 1 to 8 streams on the vector
     // paths, with the engine's own rule for a lone stream, and the vector
     // function forced on for one and two streams, which shows where that
-    // rule should lie.
-    Md5LanesPath lanePaths[4];
-    const int laneCount = Md5LanesUsablePaths(lanePaths);
-    for (int i = 0; i < laneCount; ++i) {
-        const Md5LanesPath path = lanePaths[i];
-        auto *b = benchmark::RegisterBenchmark((std::string("Md5Lanes/") + path.Name).c_str(),
-                                               [path](benchmark::State &state) { Md5LanesWith(state, path); });
-        b->Unit(benchmark::kMillisecond);
-        if (i == 0)
-            b->Arg(1)->Arg(8);
-        else
-            b->DenseRange(1, Md5Lanes::LaneCount);
-        if (path.FewestLanes > 1) {
-            Md5LanesPath always = path;
-            always.FewestLanes = 1;
-            benchmark::RegisterBenchmark((std::string("Md5Lanes/") + path.Name + "_vectors").c_str(),
-                                         [always](benchmark::State &state) { Md5LanesWith(state, always); })
-                ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-        }
-    }
+    // rule should lie. The sixteen-lane engine the same, as Md5Lanes16/.
+    RegisterLanes<8>("Md5Lanes/");
+    RegisterLanes<16>("Md5Lanes16/");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -12,7 +12,9 @@ CpuFeatures Detect()
     features.Pclmul = __builtin_cpu_supports("pclmul");
     features.Avx2 = __builtin_cpu_supports("avx2");
     features.Vpclmul = features.Avx2 && features.Pclmul && __builtin_cpu_supports("vpclmulqdq");
-    features.Vpclmul512 = features.Vpclmul && __builtin_cpu_supports("avx512f");
+    features.Avx512f = features.Avx2 && __builtin_cpu_supports("avx512f");
+    features.Avx512vl = features.Avx512f && __builtin_cpu_supports("avx512vl");
+    features.Vpclmul512 = features.Vpclmul && features.Avx512f;
 #endif
     return features;
 }

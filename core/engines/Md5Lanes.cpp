@@ -14,11 +14,15 @@
 
 namespace {
 
-const Md5LanesPath &FastestPath()
+// The last path listed, unless that is the generic one, which is there to be
+// tested everywhere rather than to be fast.
+template <int N>
+const Md5LanesPathOf<N> &FastestPath()
 {
-    static const Md5LanesPath fastest = [] {
-        Md5LanesPath paths[4];
-        return paths[Md5LanesUsablePaths(paths) - 1];
+    static const Md5LanesPathOf<N> fastest = [] {
+        Md5LanesPathOf<N> paths[Md5LanesMostPaths];
+        const int count = Md5LanesUsablePaths(paths);
+        return std::strcmp(paths[count - 1].Name, "generic") == 0 ? paths[0] : paths[count - 1];
     }();
     return fastest;
 }
@@ -43,14 +47,17 @@ void FeedInPieces(Md5Context &context, const unsigned char *data, size_t length)
 
 } // namespace
 
-Md5Lanes::Md5Lanes() : Md5Lanes(FastestPath()) {}
+template <int N>
+Md5LanesOf<N>::Md5LanesOf() : Md5LanesOf(FastestPath<N>()) {}
 
-Md5Lanes::Md5Lanes(const Md5LanesPath &path) : path(path), state{}
+template <int N>
+Md5LanesOf<N>::Md5LanesOf(const Md5LanesPathOf<N> &path) : path(path), state{}
 {
     SUMCROW_CHECK(path.Blocks != nullptr);
 }
 
-void Md5Lanes::Start(int lane)
+template <int N>
+void Md5LanesOf<N>::Start(int lane)
 {
     SUMCROW_CHECK(lane >= 0 && lane < LaneCount);
     Lane &l = lanes[lane];
@@ -63,13 +70,15 @@ void Md5Lanes::Start(int lane)
     state[3][lane] = 0x10325476u;
 }
 
-bool Md5Lanes::Busy(int lane) const
+template <int N>
+bool Md5LanesOf<N>::Busy(int lane) const
 {
     SUMCROW_CHECK(lane >= 0 && lane < LaneCount);
     return lanes[lane].busy;
 }
 
-bool Md5Lanes::Hungry(int lane) const
+template <int N>
+bool Md5LanesOf<N>::Hungry(int lane) const
 {
     if (!Busy(lane))
         return false;
@@ -77,7 +86,8 @@ bool Md5Lanes::Hungry(int lane) const
     return l.fill < 64 && l.left == 0;
 }
 
-unsigned Md5Lanes::HungryLanes() const
+template <int N>
+unsigned Md5LanesOf<N>::HungryLanes() const
 {
     unsigned mask = 0;
     for (int i = 0; i < LaneCount; ++i) {
@@ -87,7 +97,8 @@ unsigned Md5Lanes::HungryLanes() const
     return mask;
 }
 
-void Md5Lanes::Feed(int lane, const void *data, size_t length)
+template <int N>
+void Md5LanesOf<N>::Feed(int lane, const void *data, size_t length)
 {
     // Feeding a lane that still holds the caller's bytes would put the new
     // bytes before the old ones, or drop them.
@@ -111,7 +122,8 @@ void Md5Lanes::Feed(int lane, const void *data, size_t length)
     }
 }
 
-unsigned Md5Lanes::Compress()
+template <int N>
+unsigned Md5LanesOf<N>::Compress()
 {
     for (;;) {
         // Every lane with a whole block, and the longest run of blocks that
@@ -141,7 +153,7 @@ unsigned Md5Lanes::Compress()
         if (fed == 0)
             return HungryLanes();
 
-        (count >= path.FewestLanes ? path.Blocks : Md5LanesBlocksPortable)(state, data, fed, run);
+        (count >= path.FewestLanes ? path.Blocks : Md5LanesBlocksPortable<N>)(state, data, fed, run);
 
         bool emptied = false;
         for (int i = 0; i < LaneCount; ++i) {
@@ -170,7 +182,8 @@ unsigned Md5Lanes::Compress()
     }
 }
 
-void Md5Lanes::Finish(int lane, unsigned char digest[DigestBytes])
+template <int N>
+void Md5LanesOf<N>::Finish(int lane, unsigned char digest[DigestBytes])
 {
     SUMCROW_CHECK(Busy(lane));
     Lane &l = lanes[lane];
@@ -192,3 +205,6 @@ void Md5Lanes::Finish(int lane, unsigned char digest[DigestBytes])
     for (int k = 0; k < 4; ++k)
         state[k][lane] = 0;
 }
+
+template class Md5LanesOf<8>;
+template class Md5LanesOf<16>;

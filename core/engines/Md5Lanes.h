@@ -1,11 +1,15 @@
-// Up to eight MD5 streams digested side by side: the multi-buffer method.
+// Up to eight (Md5Lanes) or sixteen (Md5Lanes16) MD5 streams digested side by
+// side: the multi-buffer method.
 //
 // MD5 of one stream cannot go faster than its chain of dependent steps, but
 // the steps of eight independent streams fit in the eight 32-bit lanes of a
-// 256-bit register and run at the cost of one. Each lane holds one stream at
-// its own position; a lane whose stream ends is finished and started again
-// with the next stream while the others go on. Every digest is the one the
-// scalar engine (Md5.h) gives for the same bytes, however they were fed.
+// 256-bit register, and sixteen in a 512-bit one, and run at the cost of one.
+// Md5LanesBestCount() (Md5LanesPaths.h) says which count a caller free to
+// choose should run: sixteen where the processor has AVX-512F. Each lane
+// holds one stream at its own position; a lane whose stream ends is finished
+// and started again with the next stream while the others go on. Every digest
+// is the one the scalar engine (Md5.h) gives for the same bytes, however they
+// were fed.
 //
 // The caller's loop:
 //
@@ -21,7 +25,8 @@
 // started anew. A lane fed less than completes a block stays hungry; a lane
 // left hungry simply waits, and Compress goes on with the others.
 //
-// The object holds everything in itself (about 1 KiB) and allocates nothing.
+// The object holds everything in itself (about 1 KiB for eight lanes, 2 KiB
+// for sixteen) and allocates nothing.
 // One object is used by one thread at a time.
 #pragma once
 
@@ -30,15 +35,17 @@
 #include <cstddef>
 #include <cstdint>
 
-class Md5Lanes {
+template <int N>
+class Md5LanesOf {
 public:
-    static constexpr int LaneCount = 8;
+    static_assert(N == 8 || N == 16);
+    static constexpr int LaneCount = N;
     static constexpr size_t DigestBytes = 16;
 
     // On the fastest path this processor runs.
-    Md5Lanes();
+    Md5LanesOf();
     // On the given path (tests and benchmarks force each path this way).
-    explicit Md5Lanes(const Md5LanesPath &path);
+    explicit Md5LanesOf(const Md5LanesPathOf<N> &path);
 
     const char *PathName() const { return path.Name; }
 
@@ -73,7 +80,12 @@ private:
         unsigned char buffer[64];            // the lane's incomplete block
     };
 
-    Md5LanesPath path;
-    alignas(32) Md5LaneStates state;
+    Md5LanesPathOf<N> path;
+    alignas(64) Md5LaneStatesOf<N> state;
     Lane lanes[LaneCount];
 };
+
+extern template class Md5LanesOf<8>;
+extern template class Md5LanesOf<16>;
+using Md5Lanes = Md5LanesOf<8>;
+using Md5Lanes16 = Md5LanesOf<16>;
