@@ -21,6 +21,7 @@ packages=(
   cksfv rhash
   librust-blake3-dev libxxhash-dev b3sum xxhash
   qt6-l10n-tools qt6-tools-dev
+  dbus-daemon
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "CheckFileWriter.h"
 #include "Dialogs.h"
+#include "SaveTargetDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -35,7 +36,7 @@ bool CheckFileSaveDialog::Execute(QWidget *parent)
     ListChosen = false;
     if (Answer)
         return Answer(*this);
-    QFileDialog dialog(parent);
+    SaveTargetDialog dialog(parent);
     QVector<CheckFileFormat> formats = CheckFileFormats();
     if (OfferList)
         formats.append(ChecksumListFormat());

@@ -3,6 +3,7 @@
 #include "FileDialogColumns.h"
 #include "FileDialogListing.h"
 #include "FontColorDialog.h"
+#include "SaveTargetDialog.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -80,7 +81,7 @@ bool TSaveDialog::Execute(QWidget *parent)
 {
     if (Answer)
         return Answer(*this);
-    QFileDialog dialog(parent);
+    SaveTargetDialog dialog(parent);
     SetUpFileDialog(dialog, Title, InitialDir, Filter, FilterIndex);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

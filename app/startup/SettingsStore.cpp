@@ -1,9 +1,11 @@
 #include "SettingsStore.h"
 
 #include "MessageBoxes.h"
+#include "SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 const QString SettingsStore::KeyPath = QStringLiteral("Software\\Marrowfieldlabs\\Sumcrow");
@@ -40,6 +42,8 @@ SettingsStore::SetAsideIfUnreadable::SetAsideIfUnreadable()
 {
     QString fileName;
     QVariant lastDir;
+    if (FileIsNotRegular())
+        return; // neither read nor moved: the store counts as unwritable
     {
         const QSettings broken(Organization, Application);
         fileName = broken.fileName();
@@ -61,9 +65,42 @@ SettingsStore::SetAsideIfUnreadable::SetAsideIfUnreadable()
     }
 }
 
-SettingsStore::SettingsStore()
-    : settings(Organization, Application)
+QString SettingsStore::FileName()
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Where QSettings keeps a user's settings of an organisation and an
+    // application: found without opening them, which would read the file.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + Organization
+        + u'/' + Application + QStringLiteral(".conf");
+#else
+    return QString();
+#endif
+}
+
+bool SettingsStore::FileIsNotRegular()
+{
+    const QString name = FileName();
+    return !name.isEmpty() && ExistsAndIsNotRegular(name);
+}
+
+SettingsStore::SettingsStore()
+{
+    Open();
+}
+
+QSettings *SettingsStore::Open()
+{
+    if (FileIsNotRegular())
+        settings.reset();
+    else if (!settings)
+        settings = std::make_unique<QSettings>(Organization, Application);
+    return settings.get();
+}
+
+void SettingsStore::Reload()
+{
+    if (QSettings *store = Open())
+        store->sync(); // nothing is pending: every write synced at once
 }
 
 QString SettingsStore::Name(const QString &section, const QString &ident)
@@ -73,9 +110,9 @@ QString SettingsStore::Name(const QString &section, const QString &ident)
 
 QString SettingsStore::ReadString(const QString &section, const QString &ident, const QString &def)
 {
-    if (settings.status() != QSettings::NoError)
+    if (!settings || settings->status() != QSettings::NoError)
         return def;
-    const QVariant value = settings.value(Name(section, ident));
+    const QVariant value = settings->value(Name(section, ident));
     if (!value.isValid())
         return def;
     if (value.typeId() != QMetaType::QString)
@@ -107,11 +144,21 @@ int SettingsStore::ReadInteger(const QString &section, const QString &ident, int
 
 void SettingsStore::WriteString(const QString &section, const QString &ident, const QString &value)
 {
-    settings.setValue(Name(section, ident), value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        throw AppError(QStringLiteral("Failed to create key %1")
-                           .arg(section.isEmpty() ? KeyPath : section));
+    const AppError failed(QStringLiteral("Failed to create key %1").arg(section.isEmpty() ? KeyPath : section));
+    // Checked at every write: the file may have been replaced since.
+    QSettings *store = Open();
+    if (!store)
+        throw failed;
+    store->setValue(Name(section, ident), value);
+    store->sync();
+    if (store->status() != QSettings::NoError) {
+        // A value that could not be stored is dropped, as it was when each
+        // write had a store of its own: kept, it would be written again at
+        // every later save, and the failed status would hide every value.
+        settings.reset();
+        Open();
+        throw failed;
+    }
 }
 
 void SettingsStore::WriteInteger(const QString &section, const QString &ident, int value)
@@ -121,5 +168,5 @@ void SettingsStore::WriteInteger(const QString &section, const QString &ident, i
 
 bool SettingsStore::Exists(const QString &section, const QString &ident)
 {
-    return settings.status() == QSettings::NoError && settings.contains(Name(section, ident));
+    return settings && settings->status() == QSettings::NoError && settings->contains(Name(section, ident));
 }

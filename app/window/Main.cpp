@@ -6,7 +6,6 @@
 #include "MenuGlyphs.h"
 #include "MessageBoxes.h"
 #include "ProgramTexts.h"
-#include "SettingsStore.h"
 #include "VerdictMarks.h"
 
 #include <QAction>
@@ -23,8 +22,6 @@
 
 namespace {
 
-const QString VersionMarker = QStringLiteral("Version 0.14");
-const QString FontSection = QStringLiteral("Font");
 
 QAction *AddItem(QMenu *menu, const QString &caption, int glyph, const QKeySequence &shortcut = {})
 {
@@ -207,82 +204,28 @@ void TForm1::BuildPanel()
 }
 
 // Reads the stored options and font, or stores the defaults on a first start
-// or after a change of the settings layout.
+// or after a change of the settings layout. What was read is shown even when
+// the store fails part-way.
 void TForm1::FormCreate()
 {
     GuardHandler([this] {
-        SettingsStore store;
-        StartupDir.clear();
-        LastDir.clear();
         setWindowTitle(QStringLiteral("Sumcrow"));
-        ClearScreenEveryTime = true;
-        ShowPath = true;
-        LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
         StartupDir = QDir::toNativeSeparators(QDir::currentPath());
-        const QString marker = store.ReadString(QString(), QStringLiteral("Version"), QString());
-        ResultFont = PaneFont();
-        ApplyResultFont();
-        if (marker == VersionMarker)
-            LoadSettings();
-        else
-            StoreDefaultSettings(store);
+        try {
+            Settings.Load();
+        } catch (...) {
+            ShowSettings();
+            throw;
+        }
+        ShowSettings();
     });
 }
 
-void TForm1::LoadSettings()
+void TForm1::ShowSettings()
 {
-    SettingsStore store;
-    // An option that is not stored at all (the file was edited by hand) reads
-    // as its default; any text but "true" and "false" leaves it on.
-    auto option = [&store](const char *name, bool absent, bool &flag, QAction *item) {
-        const QString ident = QString::fromLatin1(name);
-        const QString text = store.ReadString(QString(), ident, QString());
-        if (text == QStringLiteral("false"))
-            flag = false;
-        else if (text == QStringLiteral("true"))
-            flag = true;
-        else if (!store.Exists(QString(), ident))
-            flag = absent;
-        item->setChecked(flag);
-    };
-    option("ClearScreenEveryTime", false, ClearScreenEveryTime, MClearScreen);
-    option("ResultShowPath", true, ShowPath, MShowPath);
-
-    // Each value takes effect as it is read; the size comes last and so
-    // decides the height when the two disagree.
-    int number = 0;
-    ResultFont.Charset = ParseDecimal(store.ReadString(FontSection, QStringLiteral("Charset"), QString()), &number)
-        ? qBound(0, number, 255) : DEFAULT_CHARSET;
-    ResultFont.Color = store.ReadInteger(FontSection, QStringLiteral("Color"), 0);
-    ResultFont.SetHeight(store.ReadInteger(FontSection, QStringLiteral("Height"), -16));
-    ResultFont.SetName(store.ReadString(FontSection, QStringLiteral("Name"), QStringLiteral("新細明體")));
-    ResultFont.Pitch = ParseDecimal(store.ReadString(FontSection, QStringLiteral("Pitch"), QString()), &number)
-            && number >= 0 && number <= 2 ? number : 0;
-    ResultFont.SetSize(store.ReadInteger(FontSection, QStringLiteral("Size"), 12));
+    MClearScreen->setChecked(ClearScreenEveryTime);
+    MShowPath->setChecked(ShowPath);
     ApplyResultFont();
-}
-
-void TForm1::StoreDefaultSettings(SettingsStore &store)
-{
-    // The options take their defaults first, so that a store that cannot be
-    // written leaves them right in memory and on screen.
-    ClearScreenEveryTime = false;
-    MClearScreen->setChecked(false);
-    MShowPath->setChecked(true);
-    store.WriteString(QString(), QStringLiteral("Version"), VersionMarker);
-    store.WriteString(QString(), QStringLiteral("ClearScreenEveryTime"), QStringLiteral("false"));
-    store.WriteString(QString(), QStringLiteral("ResultShowPath"), QStringLiteral("true"));
-    StoreFont(store);
-}
-
-void TForm1::StoreFont(SettingsStore &store)
-{
-    store.WriteString(FontSection, QStringLiteral("Charset"), QString::number(ResultFont.Charset));
-    store.WriteInteger(FontSection, QStringLiteral("Color"), ResultFont.Color);
-    store.WriteInteger(FontSection, QStringLiteral("Height"), ResultFont.Height());
-    store.WriteString(FontSection, QStringLiteral("Name"), ResultFont.Font.family());
-    store.WriteString(FontSection, QStringLiteral("Pitch"), QString::number(ResultFont.Pitch));
-    store.WriteInteger(FontSection, QStringLiteral("Size"), ResultFont.Size());
 }
 
 void TForm1::ApplyResultFont()

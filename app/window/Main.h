@@ -11,6 +11,7 @@
 #include "KnownDigestDialog.h"
 #include "PaneFont.h"
 #include "RunController.h"
+#include "UserSettings.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -24,7 +25,6 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
-class SettingsStore;
 class TFileDrop;
 class VerdictMarks;
 
@@ -76,12 +76,14 @@ public:
     KnownDigestDialog CompareDialog;  // its dialog
     VerdictMarks *ResultMarks = nullptr; // a verification's verdicts on the pane's lines
 
-    // The options and folders the window keeps.
+    // The options and folders the window keeps: the settings hold, load and
+    // store them; the window shows them.
+    UserSettings Settings;
     QString StartupDir;
-    QString LastDir;
-    bool ClearScreenEveryTime = true;
-    bool ShowPath = true;     // full paths in result lines
-    PaneFont ResultFont;
+    QString &LastDir = Settings.LastDir;
+    bool &ClearScreenEveryTime = Settings.ClearScreenEveryTime;
+    bool &ShowPath = Settings.ShowPath; // full paths in result lines
+    PaneFont &ResultFont = Settings.ResultFont;
 
     bool Running() const { return run.Running(); }
     // The run in progress, or the last one.
@@ -152,9 +154,8 @@ private:
     void BuildMenus();
     void BuildPanel();
     void FormCreate();
-    void LoadSettings();
-    void StoreDefaultSettings(SettingsStore &store);
-    void StoreFont(SettingsStore &store);
+    // The options' check marks and the pane's font as the settings hold them.
+    void ShowSettings();
     void ApplyResultFont();
     void FormResize();
     void FormClose();
@@ -165,8 +166,8 @@ private:
     void BuildModeItems();
     DigestKind CheckedKind() const;
     void PrepareRun();
-    QString PrepareChosenRun(SettingsStore &store);
-    void StoreLastDir(SettingsStore &store, const QString &folder);
+    QString PrepareChosenRun();
+    void StoreLastDir(const QString &folder);
     // The checksum of the last run's first digest; nothing when it gave none.
     std::optional<DigestKind> LastRunKind() const;
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.

@@ -7,7 +7,6 @@
 #include "FileNameBytes.h"
 #include "MessageBoxes.h"
 #include "PathParts.h"
-#include "SettingsStore.h"
 #include "VerdictMarks.h"
 
 #include <QAction>
@@ -25,8 +24,7 @@ void TForm1::ChooseFileAndRun()
 {
     if (Running())
         return;
-    SettingsStore store;
-    const QString startFolder = PrepareChosenRun(store);
+    const QString startFolder = PrepareChosenRun();
 
     OpenDialog1.Filter = QStringLiteral("All Files(*.*)|*.*|EZCD Image Files(*.iso)|*.iso|"
                                         "Nero Image Files(*.nrg)|*.nrg|Cdrwin Image Files(*.bin)|*.bin");
@@ -40,7 +38,7 @@ void TForm1::ChooseFileAndRun()
     const RunInput input = RunInput::Selection(OpenDialog1.Files);
     SetCaptionFor(OpenDialog1.FileName);
     // Stored before the run, so that it holds even when the run is aborted.
-    StoreLastDir(store, ExtractFilePath(OpenDialog1.FileName));
+    StoreLastDir(ExtractFilePath(OpenDialog1.FileName));
     Calculate(input);
     QApplication::beep();
 }
@@ -67,17 +65,17 @@ void TForm1::RunDroppedFiles(const QStringList &files)
 // The folder of a confirmed choice, stored for the next dialog. A store
 // that cannot be written shows its error box, and the run goes on: the
 // folder is a convenience, the run is what was asked for.
-void TForm1::StoreLastDir(SettingsStore &store, const QString &folder)
+void TForm1::StoreLastDir(const QString &folder)
 {
-    GuardHandler([&] { store.WriteString(QString(), QStringLiteral("LastDir"), folder); });
+    GuardHandler([&] { Settings.StoreLastDir(folder); });
 }
 
 // What the entries through a dialog do before it is shown: the stored last
 // folder read, and the run prepared. Returns the folder the dialog opens in:
 // the last folder, or the start-up folder before any.
-QString TForm1::PrepareChosenRun(SettingsStore &store)
+QString TForm1::PrepareChosenRun()
 {
-    LastDir = store.ReadString(QString(), QStringLiteral("LastDir"), QString());
+    Settings.ReadLastDir();
     PrepareRun();
     return LastDir.isEmpty() ? StartupDir : LastDir;
 }

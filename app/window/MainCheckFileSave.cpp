@@ -2,6 +2,7 @@
 // checksum tools read, beside the files or anywhere above or beside them.
 #include "Main.h"
 
+#include "CheckFileSavePlan.h"
 #include "CheckFileWriter.h"
 #include "MessageBoxes.h"
 #include "PathParts.h"
@@ -33,65 +34,56 @@ void TForm1::UpdateCheckFileSaveItem()
     MSaveCheckFile->setEnabled(!Running() && LastRunKind().has_value());
 }
 
+// The last run's entries as the save plan sees them. Each file is named as
+// it was opened on disk: a file found by the bytes of its Big5 name is
+// written by those bytes.
+static QVector<SavePlanEntry> SavePlanEntries(const QVector<RunEntry> &run)
+{
+    QVector<SavePlanEntry> entries;
+    entries.reserve(run.size());
+    for (const RunEntry &entry : run)
+        entries.append({entry.Outcome.OpenedPath.isEmpty() ? entry.Path : entry.Outcome.OpenedPath,
+                        entry.Outcome.digest, entry.Kind, entry.Outcome.HasDigest()});
+    return entries;
+}
+
 void TForm1::MSaveCheckFileClick()
 {
     GuardHandler([this] {
-        const std::optional<DigestKind> runKind = Running() ? std::nullopt : LastRunKind();
-        if (!runKind)
+        if (Running())
             return;
-        // A checksum without a check file of its own (SHA3-256) is written
-        // in the list, which the dialog then offers and selects.
-        const CheckFileFormat *own = CheckFileFormatOf(*runKind);
+        const QVector<SavePlanEntry> entries = SavePlanEntries(LastRun());
+        const CheckFileSaveOffer offer = OfferCheckFileSave(entries);
+        if (!offer.canSave)
+            return;
         CheckFileDialog.Title = SaveCheckFileTitle;
         CheckFileDialog.InitialDir = ExtractFilePath(LastRun().first().Path);
         if (CheckFileDialog.InitialDir.isEmpty())
             CheckFileDialog.InitialDir = StartupDir;
-        // A run that computed several checksums may be written whole, as a
-        // list in the tagged form, each line naming its own.
-        bool several = false;
-        for (const RunEntry &entry : LastRun())
-            several = several || (entry.Outcome.HasDigest() && entry.Kind != *runKind);
-        CheckFileDialog.Kind = own ? *runKind : DigestKind::Md5;
-        CheckFileDialog.OfferList = several || !own;
+        CheckFileDialog.Kind = offer.dialogKind;
+        CheckFileDialog.OfferList = offer.offerList;
         CheckFileDialog.FileName.clear();
         if (!CheckFileDialog.Execute(this))
             return;
 
-        // The list when its filter was chosen (or a .txt name typed with
-        // another); otherwise the form goes by the name's extension, or else
-        // by the filter chosen.
         const QString path = CheckFileDialog.FileName;
-        const bool list = CheckFileDialog.OfferList && (CheckFileDialog.ListChosen
-                                      || (!CheckFileFormatOfName(path)
-                                          && ExtractFileExt(path).compare(ChecksumListFormat().extension,
-                                                                          Qt::CaseInsensitive) == 0));
-        const CheckFileFormat *chosen = list ? &ChecksumListFormat() : CheckFileFormatOfName(path);
-        if (!chosen)
-            chosen = CheckFileFormatOf(CheckFileDialog.Kind);
-        if (!list && chosen && chosen->kind != *runKind && !several) {
+        if (IsSpecialFile(path)) {
+            ShowMessageBox(SaveCheckFileTitle, NotRegularFileText(path), BoxIcon::Warning);
+            return;
+        }
+        const CheckFileSavePlan plan =
+            PlanCheckFileSave(offer, entries, path, CheckFileDialog.ListChosen, CheckFileDialog.Kind);
+        const CheckFileFormat *chosen = plan.format;
+        if (plan.kindMismatch) {
             ShowMessageBox(SaveCheckFileTitle,
                            QStringLiteral("上次執行算出的是 %1，無法存成 %2 檢查檔")
-                               .arg(ChecksumKindOf(*runKind).formName, chosen->name),
+                               .arg(ChecksumKindOf(offer.runKind).formName, chosen->name),
                            BoxIcon::Information);
             return;
         }
-        const DigestKind written = chosen ? chosen->kind : *runKind;
-
-        // Each file is named as it was opened on disk: a file found by the
-        // bytes of its Big5 name is written by those bytes.
-        QVector<CheckFileItem> items;
-        int noResult = 0;
-        int otherKind = 0;
-        for (const RunEntry &entry : LastRun()) {
-            if (!entry.Outcome.HasDigest())
-                ++noResult;
-            else if (!list && entry.Kind != written)
-                ++otherKind;
-            else
-                items.append({entry.Outcome.OpenedPath.isEmpty() ? entry.Path : entry.Outcome.OpenedPath,
-                              entry.Outcome.digest, entry.Kind});
-        }
-        const CheckFileText file = ComposeCheckFile(*chosen, path, items,
+        const int noResult = plan.noResult;
+        const int otherKind = plan.otherKind;
+        const CheckFileText file = ComposeCheckFile(*chosen, path, plan.items,
                                                     QStringLiteral("Sumcrow " SUMCROW_VERSION));
         SaveFileWhole(path, EncodeCheckFile(file.text));
         if (noResult > 0)

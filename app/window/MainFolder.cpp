@@ -4,7 +4,6 @@
 
 #include "MessageBoxes.h"
 #include "PathParts.h"
-#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,8 +28,7 @@ void TForm1::ChooseFolderAndRun()
 {
     if (Running())
         return;
-    SettingsStore store;
-    const QString startFolder = PrepareChosenRun(store);
+    const QString startFolder = PrepareChosenRun();
 
     ChooseFolderDialog.InitialDir = startFolder;
     ChooseFolderDialog.Title = QStringLiteral("選取資料夾");
@@ -40,7 +38,7 @@ void TForm1::ChooseFolderAndRun()
 
     const QString folder = ChooseFolderDialog.Folder;
     // Stored before the run, so that it holds even when the run is aborted.
-    StoreLastDir(store, WithTrailingSeparator(folder));
+    StoreLastDir(WithTrailingSeparator(folder));
     Calculate(RunInput::Folders({folder}));
     QApplication::beep();
 }

@@ -6,7 +6,6 @@
 #include "MessageBoxes.h"
 #include "ResultText.h"
 #include "SaveFile.h"
-#include "SettingsStore.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -26,6 +25,10 @@ void TForm1::MSaveAsClick()
         SaveDialog1.FileName.clear();
         if (!SaveDialog1.Execute(this))
             return;
+        if (IsSpecialFile(SaveDialog1.FileName)) {
+            ShowMessageBox(SaveDialog1.Title, NotRegularFileText(SaveDialog1.FileName), BoxIcon::Warning);
+            return;
+        }
 
         // The text as the pane holds it: its blocks are its lines. A no-break
         // space or a line separator inside a line stays what it is (the plain
@@ -41,25 +44,30 @@ void TForm1::MClearNowClick()
 }
 
 // An option toggles by its flag, puts the check mark to match and is stored
-// at once; the check mark Qt toggled on the click is overridden.
-static void ToggleOption(bool &flag, QAction *item, const QString &name)
+// at once; the check mark Qt toggled on the click is overridden, also when
+// the store fails.
+static void ToggleOption(UserSettings &settings, void (UserSettings::*toggle)(), const bool &flag,
+                         QAction *item)
 {
     GuardHandler([&] {
-        SettingsStore store;
-        flag = !flag;
+        try {
+            (settings.*toggle)();
+        } catch (...) {
+            item->setChecked(flag);
+            throw;
+        }
         item->setChecked(flag);
-        store.WriteString(QString(), name, flag ? QStringLiteral("true") : QStringLiteral("false"));
     });
 }
 
 void TForm1::MClearScreenClick()
 {
-    ToggleOption(ClearScreenEveryTime, MClearScreen, QStringLiteral("ClearScreenEveryTime"));
+    ToggleOption(Settings, &UserSettings::ToggleClearScreen, ClearScreenEveryTime, MClearScreen);
 }
 
 void TForm1::MShowPathClick()
 {
-    ToggleOption(ShowPath, MShowPath, QStringLiteral("ResultShowPath"));
+    ToggleOption(Settings, &UserSettings::ToggleShowPath, ShowPath, MShowPath);
 }
 
 // The mode items are in the order of DigestKinds(), the menu's order. Every
@@ -93,13 +101,12 @@ void TForm1::MFontsClick()
     GuardHandler([this] {
         if (Running())
             return;
-        SettingsStore store;
         FontDialog1.Font = ResultFont.Drawn();
         FontDialog1.Color = ResultFont.Color;
         if (!FontDialog1.Execute(this))
             return;
         ResultFont.TakeChosen(FontDialog1.Font, FontDialog1.Color);
         ApplyResultFont();
-        StoreFont(store);
+        Settings.StoreFont();
     });
 }

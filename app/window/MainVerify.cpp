@@ -4,7 +4,6 @@
 
 #include "MessageBoxes.h"
 #include "PathParts.h"
-#include "SettingsStore.h"
 
 #include <QApplication>
 
@@ -17,8 +16,7 @@ void TForm1::ChooseCheckFileAndVerify()
 {
     if (Running())
         return;
-    SettingsStore store;
-    const QString startFolder = PrepareChosenRun(store);
+    const QString startFolder = PrepareChosenRun();
     CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*.b3;*.blake3;*.xxh128;"
                                                 "*SUMS;*CHECKSUM*|所有檔案(*.*)|*.*");
     CheckFileOpenDialog.FilterIndex = 1;
@@ -29,7 +27,7 @@ void TForm1::ChooseCheckFileAndVerify()
     if (!CheckFileOpenDialog.Execute(this))
         return;
     const QString path = CheckFileOpenDialog.FileName;
-    StoreLastDir(store, ExtractFilePath(path));
+    StoreLastDir(ExtractFilePath(path));
     VerifyAnyCheckFile(path);
 }
 

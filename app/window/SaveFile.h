@@ -10,9 +10,23 @@
 
 class QIODevice;
 
+// Whether path, or what it links to, exists and is not a regular file: a
+// device, a FIFO, a socket or a folder. A save never replaces such a file
+// (the new file renamed over a linked device would replace the device).
+// A link to a regular file, or one that leads nowhere yet, is no such path.
+bool ExistsAndIsNotRegular(const QString &path);
+
+// Whether path, or what it links to, is a device, a FIFO or a socket: a
+// target that the save dialogs refuse with NotRegularFileText, before any
+// question about replacing it. (A folder is refused by the save itself,
+// with "Cannot create file <path>".)
+bool IsSpecialFile(const QString &path);
+QString NotRegularFileText(const QString &path);
+
 // Writes bytes to path. Raises "Cannot create file <path>" when the file (or
-// the temporary file beside it) cannot be created, and "Stream write error"
-// when not every byte could be written or the old file not be replaced.
+// the temporary file beside it) cannot be created or path is no regular
+// file, and "Stream write error" when not every byte could be written or
+// the old file not be replaced.
 void SaveFileWhole(const QString &path, const QByteArray &bytes);
 
 // How the bytes reach the file: QIODevice::write unless a test replaces it
