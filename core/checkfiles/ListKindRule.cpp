@@ -71,8 +71,10 @@ ListKindRule::Judgement ListKindRule::Judge(const CheckEntry &entry, const QVect
         if (judgement.verdict == Verdict::Match)
             ++lengthMd5Matched;
     }
-    mixed = mixed || (shared && *shared != judgement.kind);
-    shared = judgement.kind;
+    if (byLength && kinds.size() > 1)
+        firstKinds.insert(digits, kinds.first());
+    else if (!ownKinds.contains(judgement.kind))
+        ownKinds.append(judgement.kind);
     return judgement;
 }
 
@@ -81,6 +83,19 @@ std::optional<DigestKind> ListKindRule::Decided(qsizetype digits) const
     if (const auto it = decided.constFind(digits); it != decided.constEnd())
         return *it;
     return std::nullopt;
+}
+
+std::optional<DigestKind> ListKindRule::SharedKind() const
+{
+    QVector<DigestKind> kinds = ownKinds;
+    for (auto it = firstKinds.constBegin(); it != firstKinds.constEnd(); ++it) {
+        const DigestKind kind = decided.value(it.key(), it.value());
+        if (!kinds.contains(kind))
+            kinds.append(kind);
+    }
+    if (kinds.size() != 1)
+        return std::nullopt;
+    return kinds.first();
 }
 
 QString ListKindRule::Xxh128Advice()

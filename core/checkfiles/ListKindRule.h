@@ -48,9 +48,11 @@ public:
     // The checksum decided for untagged entries of that many digits; nothing
     // before the decision, or where the length has only one.
     std::optional<DigestKind> Decided(qsizetype digits) const;
-    // The checksum every entry judged so far was judged under; nothing when
-    // there were several, or none.
-    std::optional<DigestKind> SharedKind() const { return mixed ? std::nullopt : shared; }
+    // The checksum of every entry judged so far, nothing when they were of
+    // several, or none: a tagged entry's or named one's own; for an untagged
+    // one, the checksum decided for its length, or the first of its length
+    // in the table's order while nothing decides.
+    std::optional<DigestKind> SharedKind() const;
     // Whether every untagged 32-digit entry of an unnamed list that could be
     // read differed as MD5 (and there was one): the list may be an XXH128
     // list, which a 32-digit untagged line is never taken for.
@@ -61,8 +63,8 @@ public:
 private:
     std::optional<DigestKind> named;
     QHash<qsizetype, DigestKind> decided; // by digest length
-    std::optional<DigestKind> shared;
-    bool mixed = false;
+    QVector<DigestKind> ownKinds;            // of the tagged and named entries judged
+    QHash<qsizetype, DigestKind> firstKinds; // of the untagged ones, by digest length
     int lengthMd5Read = 0;
     int lengthMd5Matched = 0;
 };

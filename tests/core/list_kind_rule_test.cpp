@@ -42,6 +42,7 @@ struct Case {
     // Per entry: the checksum's tag, the verdict, and in the entry-by-entry
     // pass, how many candidates were digested.
     std::vector<std::string> expected;
+    const char *mode; // the checksum all the entries share, by its tag; "" for none
     bool mayBeXxh128 = false;
 };
 
@@ -82,38 +83,39 @@ const std::vector<Case> &Cases()
     using K = DigestKind;
     static const std::vector<Case> cases = {
         {"32 digits, unnamed: MD5", "list.txt", Line::Plain, {{"a", K::Md5}, {"b", K::Md5}},
-         {"MD5 match 1", "MD5 match 1"}},
+         {"MD5 match 1", "MD5 match 1"}, "MD5"},
         // A file whose XXH128 equals the list's value, as a crafted one would.
         {"32 digits, unnamed, XXH128 values: never XXH128", "list.txt", Line::Plain,
-         {{"a", K::Xxh128}, {"b", K::Xxh128}}, {"MD5 differs 1", "MD5 differs 1"}, true},
+         {{"a", K::Xxh128}, {"b", K::Xxh128}}, {"MD5 differs 1", "MD5 differs 1"}, "MD5", true},
         {"32 digits, XXH128 by the list's extension", "list.xxh128", Line::Plain, {{"a", K::Xxh128}},
-         {"XXH128 match 1"}},
+         {"XXH128 match 1"}, "XXH128"},
         {"32 digits, XXH128 by the list's name", "XXH128SUMS", Line::Plain, {{"a", K::Xxh128}},
-         {"XXH128 match 1"}},
+         {"XXH128 match 1"}, "XXH128"},
         {"32 digits, XXH128 by the tag", "list.txt", Line::Tagged, {{"a", K::Xxh128}, {"b", K::Md5}},
-         {"XXH128 match 1", "MD5 match 1"}},
+         {"XXH128 match 1", "MD5 match 1"}, ""},
         {"32 digits, MD5 by name, one differs", "MD5SUMS", Line::Plain, {{"a", K::Md5}, {"b", K::Xxh128}},
-         {"MD5 match 1", "MD5 differs 1"}},
+         {"MD5 match 1", "MD5 differs 1"}, "MD5"},
         {"32 digits unreadable: no advice", "list.txt", Line::Plain, {{"a", K::Xxh128, true}},
-         {"MD5 unreadable 1"}},
+         {"MD5 unreadable 1"}, "MD5"},
         {"64 digits by b3sum, unnamed: the first match decides", "list.txt", Line::Plain,
          {{"a", K::Blake3}, {"b", K::Blake3}, {"c", K::Blake3}},
-         {"BLAKE3 match 3", "BLAKE3 match 1", "BLAKE3 match 1"}},
+         {"BLAKE3 match 3", "BLAKE3 match 1", "BLAKE3 match 1"}, "BLAKE3"},
         {"64 digits by sha256sum, unnamed", "list.txt", Line::Plain, {{"a", K::Sha256}, {"b", K::Sha256}},
-         {"SHA256 match 3", "SHA256 match 1"}},
-        {"64 digits, BLAKE3 by name", "B3SUMS", Line::Plain, {{"a", K::Blake3}}, {"BLAKE3 match 1"}},
+         {"SHA256 match 3", "SHA256 match 1"}, "SHA256"},
+        {"64 digits, BLAKE3 by name", "B3SUMS", Line::Plain, {{"a", K::Blake3}}, {"BLAKE3 match 1"}, "BLAKE3"},
         {"SHA3-256 tagged lines", "list.txt", Line::Tagged, {{"a", K::Sha3_256}, {"b", K::Sha3_256}},
-         {"SHA3-256 match 1", "SHA3-256 match 1"}},
+         {"SHA3-256 match 1", "SHA3-256 match 1"}, "SHA3-256"},
         {"the first entry missing decides nothing", "list.txt", Line::Plain,
          {{"a", K::Blake3, true}, {"b", K::Blake3}, {"c", K::Blake3}},
-         {"SHA256 unreadable 3", "BLAKE3 match 3", "BLAKE3 match 1"}},
+         {"SHA256 unreadable 3", "BLAKE3 match 3", "BLAKE3 match 1"}, "BLAKE3"},
         {"no match before the decision shows the first kind", "list.txt", Line::Plain,
          {{"a", K::Sha3_256, false, true}, {"b", K::Sha3_256}, {"c", K::Sha3_256}, {"d", K::Sha512}},
-         {"SHA256 differs 3", "SHA3-256 match 3", "SHA3-256 match 1", "SHA512 match 1"}},
+         {"SHA256 differs 3", "SHA3-256 match 3", "SHA3-256 match 1", "SHA512 match 1"}, ""},
         {"64 digits of two kinds: the second fails under the first's", "list.txt", Line::Plain,
-         {{"a", K::Sha256}, {"b", K::Blake3}}, {"SHA256 match 3", "SHA256 differs 1"}},
+         {{"a", K::Sha256}, {"b", K::Blake3}}, {"SHA256 match 3", "SHA256 differs 1"}, "SHA256"},
         {"nothing decides: every entry as the first kind", "list.txt", Line::Plain,
-         {{"a", K::Xxh128}, {"b", K::Md5}}, {"MD5 differs 1", "MD5 match 1"}},
+         {{"a", K::Sha256, false, true}, {"b", K::Blake3, true}}, {"SHA256 differs 3", "SHA256 unreadable 3"},
+         "SHA256"},
     };
     return cases;
 }
@@ -129,8 +131,6 @@ void RunCase(const Case &c, bool ahead)
     if (ahead)
         for (const CheckEntry &entry : entries)
             candidates.push_back(rule.Candidates(entry));
-    std::optional<DigestKind> first;
-    bool mixed = false;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QVector<DigestKind> kinds = ahead ? candidates[size_t(i)] : rule.Candidates(entries[i]);
         const ListKindRule::Judgement j = rule.Judge(entries[i], kinds, DigestsOf(c.files[size_t(i)], kinds));
@@ -141,11 +141,10 @@ void RunCase(const Case &c, bool ahead)
         else
             got += ' ' + std::to_string(kinds.size());
         EXPECT_EQ(got, want) << "entry " << i + 1;
-        mixed = mixed || (first && *first != j.kind);
-        first = j.kind;
     }
     EXPECT_EQ(rule.MayBeXxh128(), c.mayBeXxh128);
-    EXPECT_EQ(rule.SharedKind(), mixed ? std::nullopt : first);
+    const std::optional<DigestKind> shared = rule.SharedKind();
+    EXPECT_EQ(shared ? DigestTag(*shared).toStdString() : std::string(), c.mode);
 }
 
 } // namespace
@@ -178,5 +177,8 @@ TEST(ListKindRule, LengthsDecideApart)
     EXPECT_EQ(rule.Candidates(entries[1]), QVector<DigestKind>{DigestKind::Md5});
     EXPECT_EQ(rule.Candidates(entries[2]), QVector<DigestKind>{DigestKind::Blake3});
     EXPECT_FALSE(rule.Decided(32));
-    EXPECT_TRUE(rule.Candidates(CheckEntry{{}, u"junk"_qs, DigestKind::Md5, true, 1, true}).isEmpty());
+    CheckEntry junk;
+    junk.Digest = u"junk"_qs;
+    junk.Unrecognized = true;
+    EXPECT_TRUE(rule.Candidates(junk).isEmpty());
 }
