@@ -18,7 +18,7 @@ packages=(
   tigervnc-standalone-server tigervnc-tools iproute2 python3
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   dpkg-dev fakeroot lintian man-db openssl
-  cksfv rhash
+  cksfv rhash hashdeep
   librust-blake3-dev libxxhash-dev b3sum xxhash
   qt6-l10n-tools qt6-tools-dev
   dbus-daemon

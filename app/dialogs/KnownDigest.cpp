@@ -1,8 +1,7 @@
 #include "KnownDigest.h"
 
+#include "CheckLineForms.h"
 #include "ChecksumKinds.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -41,11 +40,34 @@ QString NarrowForms(const QString &text)
     return narrow;
 }
 
-// A result line starts with its checksum's tag: "MD5 (", "SFV (", "SHA256 (".
+// A result line starts with its checksum's tag: "MD5 (", "SFV (", "SHA256 (",
+// "SHA3-256 (".
 bool StartsWithTag(const QString &line)
 {
-    static const QRegularExpression tag(QStringLiteral("^[A-Z][A-Z0-9]* \\("));
-    return tag.match(line).hasMatch();
+    for (const DigestKind kind : DigestKinds()) {
+        const QString tag = DigestTag(kind);
+        if (line.startsWith(tag) && QStringView(line).mid(tag.size()).startsWith(u" ("))
+            return true;
+    }
+    return false;
+}
+
+// Typed input's own form: one word naming the checksum ("sha256", "SHA-256",
+// "MD5"), then ':' or '=', with spaces around the sign; what follows.
+// Nothing when the text does not start so.
+std::optional<QString> AfterNamingWord(const QString &text)
+{
+    qsizetype i = 0;
+    if (i == text.size() || !(text.at(i).isLetter() && text.at(i).unicode() < 128))
+        return std::nullopt;
+    while (i < text.size() && text.at(i).unicode() < 128
+           && (text.at(i).isLetterOrNumber() || text.at(i) == u'_' || text.at(i) == u'-'))
+        ++i;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i == text.size() || (text.at(i) != u':' && text.at(i) != u'='))
+        return std::nullopt;
+    return text.mid(i + 1).trimmed();
 }
 
 } // namespace
@@ -60,21 +82,16 @@ std::optional<QString> ParseKnownDigest(const QString &text)
     if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar::ParagraphSeparator))
         return std::nullopt;
 
-    // TAG (NAME) = DIGEST, as md5sum --tag and this program write it.
-    static const QRegularExpression tagged(
-        QStringLiteral("^\\\\?[A-Za-z][\\w-]*\\s*\\(.*\\)\\s*=\\s*([0-9A-Fa-f]+)$"));
-    // "sha256:", "SHA256 =", "SHA-256 :" before the digest.
-    static const QRegularExpression named(QStringLiteral("^[A-Za-z][\\w-]*\\s*[:=]\\s*(.*)$"));
-    // DIGEST, a space, a space or '*', NAME: md5sum, sha256sum and their kin.
-    static const QRegularExpression summed(QStringLiteral("^\\\\?([0-9A-Fa-f]+) [ *].+$"));
-
-    if (const auto match = tagged.match(value); match.hasMatch()) {
-        value = match.captured(1);
+    // A line of a check file, read as check files are (CheckLineForms.h):
+    // tagged, as md5sum --tag and this program write it, or md5sum's form,
+    // after the typed input's own "sha256:", "SHA256 =", "SHA-256 :".
+    if (const std::optional<CheckEntry> tagged = ReadTaggedLine(value)) {
+        value = tagged->Digest;
     } else {
-        if (const auto match = named.match(value); match.hasMatch())
-            value = match.captured(1);
-        if (const auto match = summed.match(value); match.hasMatch())
-            value = match.captured(1);
+        if (const std::optional<QString> named = AfterNamingWord(value))
+            value = *named;
+        if (const std::optional<CheckEntry> digestFirst = ReadDigestFirstLine(value))
+            value = digestFirst->Digest;
     }
     if (!IsDigestLength(value.size()) || !IsHex(value))
         return std::nullopt;

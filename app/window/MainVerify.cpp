@@ -2,6 +2,7 @@
 // open dialog (驗證檢查檔) or named on the command line.
 #include "Main.h"
 
+#include "ChecksumKinds.h"
 #include "MessageBoxes.h"
 #include "PathParts.h"
 
@@ -17,8 +18,8 @@ void TForm1::ChooseCheckFileAndVerify()
     if (Running())
         return;
     const QString startFolder = PrepareChosenRun();
-    CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|*.md5;*.sfv;*.sha1;*.sha256;*.sha512;*.b3;*.blake3;*.xxh128;"
-                                                "*SUMS;*CHECKSUM*|所有檔案(*.*)|*.*");
+    // The check files' names come from the table of checksum kinds.
+    CheckFileOpenDialog.Filter = QStringLiteral("檢查檔|%1|所有檔案(*.*)|*.*").arg(CheckFileNamePatterns().join(u';'));
     CheckFileOpenDialog.FilterIndex = 1;
     CheckFileOpenDialog.InitialDir = startFolder;
     CheckFileOpenDialog.Title = QStringLiteral("選取檢查檔");

@@ -9,47 +9,23 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 QStringList RemoveCommentAndBlankLines(const QStringList &lines)
 {
     QStringList entries;
     for (const QString &line : lines) {
-        if (!line.isEmpty() && line.at(0) != u';')
+        if (!IsOwnListComment(line))
             entries.append(line);
     }
     return entries;
-}
-
-// Positions are 0-based indices here; -1 when the character is absent. The
-// text from an index beyond the end is empty (QString::mid gives a null
-// string there, never the whole line).
-static CheckEntry ParseSfvLine(const QString &line)
-{
-    const qsizetype space = line.indexOf(u' ');
-    if (space < 0)
-        return {QString(), line};
-    return {line.left(space), line.mid(space + 1)};
-}
-
-static CheckEntry ParseMd5Line(const QString &line)
-{
-    const qsizetype open = line.indexOf(u'(');
-    const qsizetype close = line.indexOf(u')');
-    if (close < 0)
-        return {QString(), line.mid(3)};
-    QString name;
-    if (open < 0)
-        name = line.left(close);
-    else if (open < close)
-        name = line.mid(open + 1, close - open - 1);
-    // A ')' before the first '(' leaves the name empty.
-    return {name, line.mid(close + 4)};
 }
 
 // The program's own reading of .sfv and .md5 lines, with the forms other
 // tools write behind it for lines whose digest it could never match.
 static CheckEntry ReadSfvOrSpacedName(const QString &line)
 {
-    CheckEntry entry = ParseSfvLine(line);
+    CheckEntry entry = *ReadSfvAtFirstSpace(line);
     if (!IsHexOfLength(entry.Digest, DigestHexDigits(DigestKind::Crc32))) {
         if (const std::optional<CheckEntry> spaced = ReadSfvLine(line))
             entry = *spaced;
@@ -59,7 +35,7 @@ static CheckEntry ReadSfvOrSpacedName(const QString &line)
 
 static CheckEntry ReadMd5OrDigestFirst(const QString &line)
 {
-    const CheckEntry entry = ParseMd5Line(line);
+    const CheckEntry entry = *ReadMd5InParentheses(line);
     if (!IsHexOfLength(entry.Digest, DigestHexDigits(DigestKind::Md5))) {
         const std::optional<CheckEntry> digestFirst = ReadDigestFirstLine(line);
         if (digestFirst && digestFirst->Kind == DigestKind::Md5)
@@ -78,28 +54,27 @@ static CheckEntry ReadOwnLine(DigestKind kind, const QString &line)
     if (const std::optional<CheckEntry> digestFirst = ReadDigestFirstLine(line);
         digestFirst && DigestHexDigits(digestFirst->Kind) == DigestHexDigits(kind))
         return *digestFirst;
-    CheckEntry unrecognized{QString(), line};
+    CheckEntry unrecognized;
+    unrecognized.Digest = line;
     unrecognized.Unrecognized = true;
     return unrecognized;
 }
 
-CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
+CheckEntry ParseCheckLine(DigestKind kind, const QString &line)
 {
-    // A list of any name is read by AnyFormLineReader, never line by line here.
-    SUMCROW_CHECK(kind != CheckKind::AnyForm);
     CheckEntry entry;
     switch (kind) {
-    case CheckKind::Sfv:
+    case DigestKind::Crc32:
         entry = ReadSfvOrSpacedName(line);
         break;
-    case CheckKind::Md5:
+    case DigestKind::Md5:
         entry = ReadMd5OrDigestFirst(line);
         break;
     default:
-        entry = ReadOwnLine(DigestKindOf(kind), line);
+        entry = ReadOwnLine(kind, line);
         break;
     }
-    entry.Kind = DigestKindOf(kind);
+    entry.Kind = kind;
     entry.KindByLength = false;
     return entry;
 }
@@ -107,25 +82,26 @@ CheckEntry ParseCheckLine(CheckKind kind, const QString &line)
 std::optional<CheckEntry> CheckLineReader::Take(const QString &line, int number)
 {
     std::optional<CheckEntry> entry;
-    if (kind == CheckKind::AnyForm)
-        entry = anyForm.Take(line);
-    else if (!line.isEmpty() && line.at(0) != u';')
-        entry = ParseCheckLine(kind, line);
+    if (!form)
+        entry = anyForm.Take(line, number);
+    else if (!IsOwnListComment(line))
+        entry = ParseCheckLine(*form, line);
     if (entry)
         entry->Line = number;
     return entry;
 }
 
-QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines)
+QVector<CheckEntry> ReadCheckEntries(CheckFileForm form, const QStringList &lines)
 {
     QVector<CheckEntry> entries;
     entries.reserve(lines.size());
-    CheckLineReader reader(kind);
+    CheckLineReader reader(form);
     int number = 0;
     for (const QString &line : lines) {
         if (std::optional<CheckEntry> entry = reader.Take(line, ++number))
             entries.append(*entry);
     }
+    entries.append(reader.Finish());
     return entries;
 }
 
@@ -152,27 +128,6 @@ bool DigestsMatch(const QString &computed, const QString &expected)
         if (computed.at(i).toUpper() != expected.at(i).toUpper())
             return false;
     return true;
-}
-
-CheckKind CheckKindOf(DigestKind kind)
-{
-    return CheckKind(int(kind));
-}
-
-DigestKind DigestKindOf(CheckKind kind)
-{
-    return kind == CheckKind::AnyForm ? DigestKind::Md5 : DigestKind(int(kind));
-}
-
-QVector<DigestKind> KindsToTry(const CheckEntry &entry)
-{
-    if (!entry.KindByLength)
-        return {entry.Kind};
-    QVector<DigestKind> kinds = KindsOfLength(entry.Digest.size());
-    const qsizetype own = kinds.indexOf(entry.Kind);
-    if (own < 0)
-        return {entry.Kind};
-    return kinds.mid(own);
 }
 
 // A name that is an absolute path names that file, as md5sum -c takes it;
@@ -210,12 +165,63 @@ QString Big5EntryPath(const QString &checkFilePath, const QString &name)
     return InFolderOf(checkFilePath, QDir::toNativeSeparators(FileNameFromBytes(*bytes)));
 }
 
-std::optional<CheckKind> CheckFileKind(const QStringList &selection)
+QStringList EntryPathCandidates(const QString &checkFilePath, const CheckEntry &entry)
+{
+    QStringList paths;
+    const auto add = [&paths, &checkFilePath](const QString &name) {
+        const QString path = InFolderOf(checkFilePath, name);
+        if (!name.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    };
+    add(entry.Name);
+    if (entry.BackslashSeparates)
+        add(QString(entry.Name).replace(u'\\', QDir::separator()));
+    if (entry.Big5) {
+        QString decoded = Big5::DecodeLenient(FileNameToBytes(entry.Name));
+        if (!decoded.contains(QChar(0xFFFD))) {
+            if (entry.BackslashSeparates)
+                decoded.replace(u'\\', u'/');
+            if (const std::optional<QByteArray> bytes = Big5::Encode(decoded))
+                add(QDir::toNativeSeparators(FileNameFromBytes(*bytes)));
+            add(QDir::toNativeSeparators(decoded));
+        }
+    }
+    return paths;
+}
+
+QString FindEntryPath(const QString &checkFilePath, const CheckEntry &entry)
+{
+    for (const QString &path : EntryPathCandidates(checkFilePath, entry)) {
+        struct stat info {};
+        if (::lstat(FileNameToBytes(path).constData(), &info) == 0)
+            return path;
+    }
+    return QString();
+}
+
+void EntryPaths(const QString &checkFilePath, const CheckEntry &entry, QString &path, QString &instead)
+{
+    instead.clear();
+    if (!entry.FoundPath.isEmpty()) {
+        path = entry.FoundPath;
+        return;
+    }
+    const QStringList paths = EntryPathCandidates(checkFilePath, entry);
+    if (paths.isEmpty()) {
+        path = InFolderOf(checkFilePath, entry.Name);
+        return;
+    }
+    // Not found (yet): the name with its separators, as a list made on
+    // Windows means it; a Big5 line's decoded reading instead.
+    const qsizetype separated = entry.BackslashSeparates && entry.Name.contains(u'\\') ? 1 : 0;
+    path = paths.value(separated, paths.first());
+    if (entry.Big5 && paths.size() > separated + 1 && paths.last() != path)
+        instead = paths.last();
+}
+
+CheckFileForm CheckFileKind(const QStringList &selection)
 {
     if (selection.size() != 1)
-        return std::nullopt;
-    const std::optional<DigestKind> kind = KindOfExtension(ExtractFileExt(selection.first()));
-    if (!kind)
-        return std::nullopt;
-    return CheckKindOf(*kind);
+        return AnyForm;
+    return KindOfExtension(ExtractFileExt(selection.first()));
 }

@@ -12,24 +12,11 @@
 
 #include <optional>
 
-// A check file known by its extension, or one of any name (AnyForm), whose
-// lines may each be in another form and record another checksum. The check
-// file of a checksum is CheckKindOf its DigestKind: every checksum with an
-// extension in the table of checksum kinds has one, named here or not.
-enum class CheckKind : int {
-    Md5 = int(DigestKind::Md5),
-    Sfv = int(DigestKind::Crc32),
-    Sha256 = int(DigestKind::Sha256),
-    Sha1 = int(DigestKind::Sha1),
-    Sha512 = int(DigestKind::Sha512),
-    AnyForm = -1,
-};
-
-// The check file known by the extension of a checksum.
-CheckKind CheckKindOf(DigestKind kind);
-// The checksum that a kind of check file records; MD5 for AnyForm, whose
-// entries each say their own.
-DigestKind DigestKindOf(CheckKind kind);
+// How a check file's lines are read: in the forms of the checksum whose own
+// extension the file has (one chosen or dropped by that name), or in every
+// form, each line its own checksum (AnyForm: a list of any name).
+using CheckFileForm = std::optional<DigestKind>;
+inline constexpr CheckFileForm AnyForm = std::nullopt;
 
 // The lines that are entries: every line but the empty ones and those whose
 // first character is ';'. A line of spaces is an entry.
@@ -52,7 +39,7 @@ QStringList RemoveCommentAndBlankLines(const QStringList &lines);
 // the last ") = ", or the digest-first form with a digest of the file's
 // checksum's length, each plain or escaped. A line in neither has an empty
 // NAME and the whole line as its DIGEST.
-CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
+CheckEntry ParseCheckLine(DigestKind kind, const QString &line);
 
 // The lines of a check file, one at a time. .sfv and .md5: every line but
 // the comment and blank ones is an entry, split by ParseCheckLine. The other
@@ -61,26 +48,23 @@ CheckEntry ParseCheckLine(CheckKind kind, const QString &line);
 // list's name says (KindOfListName).
 class CheckLineReader {
 public:
-    explicit CheckLineReader(CheckKind kind, std::optional<DigestKind> named = std::nullopt)
-        : kind(kind), anyForm(named)
+    explicit CheckLineReader(CheckFileForm form, std::optional<DigestKind> named = std::nullopt)
+        : form(form), anyForm(named)
     {
     }
     // The entry of the line numbered `number` (from 1); nothing when the
     // line is passed over.
     std::optional<CheckEntry> Take(const QString &line, int number);
+    // After the last line: the entries of lines held until the end.
+    QVector<CheckEntry> Finish() { return form ? QVector<CheckEntry>() : anyForm.Finish(); }
 
 private:
-    CheckKind kind;
+    CheckFileForm form;
     AnyFormLineReader anyForm;
 };
 
 // The entries of a check file's lines, by CheckLineReader.
-QVector<CheckEntry> ReadCheckEntries(CheckKind kind, const QStringList &lines);
-
-// The checksums to digest an entry's file with, in turn, until one matches:
-// the entry's own, and when it was told by the digest's length alone, the
-// others of that length after it, in the table's order.
-QVector<DigestKind> KindsToTry(const CheckEntry &entry);
+QVector<CheckEntry> ReadCheckEntries(CheckFileForm form, const QStringList &lines);
 
 // The checksum that all the entries share, Unrecognized lines aside; nothing
 // when they are of several, or there are none.
@@ -111,7 +95,24 @@ QString EntryPath(const QString &checkFilePath, const CheckEntry &entry);
 // are its UTF-8 bytes (plain ASCII), or a character of it has no Big5 code.
 QString Big5EntryPath(const QString &checkFilePath, const QString &name);
 
-// The kind of check file that a selection is: exactly one path whose
+// The paths an entry's file may have, in the order they are tried on disk,
+// without repeats: the name as the line's bytes hold it, '\' a byte of it;
+// with each '\' a folder separator, when the entry allows it; and for a
+// line that is not UTF-8, its Big5 reading: the Big5 bytes with the
+// separators settled on the decoded name (a trail byte with the code of '\'
+// is part of a character), then the decoded name itself, for a file whose
+// Big5 name was converted to UTF-8. A Latin-1 or Shift-JIS name is found by
+// the first.
+QStringList EntryPathCandidates(const QString &checkFilePath, const CheckEntry &entry);
+// The first of EntryPathCandidates that names something on disk; empty when
+// none does. Looks at the file system: for the reader's own thread.
+QString FindEntryPath(const QString &checkFilePath, const CheckEntry &entry);
+// The path a run opens for an entry, and the one it opens instead when that
+// fails: the one found on disk; when none was, the name read with its
+// separators, and the Big5 reading decoded.
+void EntryPaths(const QString &checkFilePath, const CheckEntry &entry, QString &path, QString &instead);
+
+// The checksum whose check file a selection is: exactly one path whose
 // extension is a checksum's own (".sfv", ".md5", ".sha256", ".sha1",
 // ".sha512", ".b3", ".xxh128") in any letter case.
-std::optional<CheckKind> CheckFileKind(const QStringList &selection);
+CheckFileForm CheckFileKind(const QStringList &selection);

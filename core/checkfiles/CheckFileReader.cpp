@@ -39,8 +39,9 @@ bool IsEntryLine(const CheckEntry &entry)
 
 class LineSplitter {
 public:
-    LineSplitter(CheckFileReader::Shared &shared, CheckKind kind, std::optional<DigestKind> named)
-        : shared(shared), lines(kind, named)
+    LineSplitter(CheckFileReader::Shared &shared, const QString &checkFilePath, CheckFileForm form,
+                 std::optional<DigestKind> named)
+        : shared(shared), checkFilePath(checkFilePath), lines(form, named)
     {
     }
 
@@ -92,8 +93,11 @@ public:
 
     bool Finish()
     {
-        if (!line.isEmpty() || cut)
-            return EndLine() && EndProbe();
+        if ((!line.isEmpty() || cut) && !EndLine())
+            return false;
+        for (CheckEntry &entry : lines.Finish())
+            if (!Deliver(std::move(entry), false))
+                return false;
         return EndProbe();
     }
 
@@ -122,8 +126,13 @@ private:
         }
         bool big5 = false;
         const QString text = DecodeCheckFileLine(bytes, utf8File, big5);
+        // The line's forms are read from its bytes as they stand, so that a
+        // name keeps them whatever its encoding; a line in no form shows as
+        // decoded.
+        std::optional<CheckEntry> entry = lines.Take(FileNameFromBytes(bytes), number);
         line.clear();
-        std::optional<CheckEntry> entry = lines.Take(text, number);
+        if (entry && entry->Unrecognized)
+            entry->Digest = text;
         if (entry && cut) {
             entry->Name.clear();
             entry->Digest = text;
@@ -132,13 +141,21 @@ private:
         cut = false;
         if (!entry)
             return true;
-        entry->Big5 = big5;
+        return Deliver(std::move(*entry), big5);
+    }
+
+    // An entry read: held while the start is probed, given out after.
+    bool Deliver(CheckEntry &&entry, bool big5)
+    {
+        entry.Big5 = big5;
+        if (!entry.Unrecognized)
+            entry.FoundPath = FindEntryPath(checkFilePath, entry);
         if (probing) {
-            sawEntryLine = sawEntryLine || IsEntryLine(*entry);
-            held.push_back(std::move(*entry));
+            sawEntryLine = sawEntryLine || IsEntryLine(entry);
+            held.push_back(std::move(entry));
             return true;
         }
-        return Give(std::move(*entry));
+        return Give(std::move(entry));
     }
 
     bool Give(CheckEntry &&entry)
@@ -156,6 +173,7 @@ private:
     }
 
     CheckFileReader::Shared &shared;
+    const QString checkFilePath;
     CheckLineReader lines;
     QByteArray line;
     bool cut = false;
@@ -173,18 +191,40 @@ QString SystemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString NotRegularError(mode_t mode)
+{
+    return S_ISDIR(mode) ? SystemError(EISDIR) : QStringLiteral("Not a regular file");
+}
+
 // Only a regular file is read: a FIFO would hold the thread until a writer
-// came, and a device would never end.
+// came, and a device would never end. The name is looked at before it is
+// opened, so that neither is refused only after an open that waits. The
+// open itself does not block; when it would, the file is under another
+// process's lease (a Samba oplock), and it is opened as the files a list
+// names are: waiting until that process gives way. The open file is looked
+// at again, as another may have taken the name.
 int OpenRegularFile(const QString &path, QString &error)
 {
-    const int fd = ::open(FileNameToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const QByteArray name = FileNameToBytes(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        error = SystemError(errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = NotRegularError(info.st_mode);
+        return -1;
+    }
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(name.constData(), flags | O_NONBLOCK);
+    if (fd < 0 && errno == EWOULDBLOCK)
+        fd = ::open(name.constData(), flags);
     if (fd < 0) {
         error = SystemError(errno);
         return -1;
     }
-    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? SystemError(EISDIR) : QStringLiteral("Not a regular file");
+        error = NotRegularError(info.st_mode);
         ::close(fd);
         return -1;
     }
@@ -192,7 +232,7 @@ int OpenRegularFile(const QString &path, QString &error)
     return fd;
 }
 
-void Read(const std::shared_ptr<CheckFileReader::Shared> &shared, const QString &path, CheckKind kind)
+void Read(const std::shared_ptr<CheckFileReader::Shared> &shared, const QString &path, CheckFileForm form)
 {
     const auto finish = [&shared](CheckFileReader::Failure failure, const QString &error) {
         std::lock_guard<std::mutex> lock(shared->mutex);
@@ -208,7 +248,7 @@ void Read(const std::shared_ptr<CheckFileReader::Shared> &shared, const QString 
         finish(CheckFileReader::Failure::CannotOpen, error);
         return;
     }
-    LineSplitter splitter(*shared, kind, kind == CheckKind::AnyForm ? KindOfListName(path) : std::nullopt);
+    LineSplitter splitter(*shared, path, form, form ? std::nullopt : KindOfListName(path));
     std::unique_ptr<char[]> piece(new char[CheckFileReader::PieceBytes]);
     qint64 offset = 0;
     for (;;) {
@@ -236,10 +276,10 @@ void Read(const std::shared_ptr<CheckFileReader::Shared> &shared, const QString 
 
 } // namespace
 
-CheckFileReader::CheckFileReader(const QString &path, CheckKind kind)
+CheckFileReader::CheckFileReader(const QString &path, CheckFileForm form)
     : shared(std::make_shared<Shared>())
 {
-    std::thread(Read, shared, path, kind).detach();
+    std::thread(Read, shared, path, form).detach();
 }
 
 CheckFileReader::~CheckFileReader()

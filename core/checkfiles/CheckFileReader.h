@@ -29,7 +29,7 @@ public:
     // Entries read but not yet taken, at most: the thread waits beyond that.
     static constexpr size_t HeldEntries = 4096;
 
-    CheckFileReader(const QString &path, CheckKind kind);
+    CheckFileReader(const QString &path, CheckFileForm form);
     // Never waits for the thread: one stuck in the file system ends by itself
     // once its call returns.
     ~CheckFileReader();

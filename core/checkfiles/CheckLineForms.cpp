@@ -112,6 +112,51 @@ std::optional<CheckEntry> ReadDigestFirstLine(const QString &text)
     return WithName(entry, line.mid(digits + 2), escaped);
 }
 
+// Positions are 0-based indices here; -1 when the character is absent. The
+// text from an index beyond the end is empty (QString::mid gives a null
+// string there, never the whole line).
+std::optional<CheckEntry> ReadSfvAtFirstSpace(const QString &line)
+{
+    CheckEntry entry;
+    entry.Kind = DigestKind::Crc32;
+    const qsizetype space = line.indexOf(u' ');
+    if (space < 0) {
+        entry.Digest = line;
+        return entry;
+    }
+    entry.Name = line.left(space);
+    entry.Digest = line.mid(space + 1);
+    return entry;
+}
+
+std::optional<CheckEntry> ReadMd5InParentheses(const QString &line)
+{
+    CheckEntry entry;
+    const qsizetype open = line.indexOf(u'(');
+    const qsizetype close = line.indexOf(u')');
+    if (close < 0) {
+        entry.Digest = line.mid(3);
+        return entry;
+    }
+    if (open < 0)
+        entry.Name = line.left(close);
+    else if (open < close)
+        entry.Name = line.mid(open + 1, close - open - 1);
+    // A ')' before the first '(' leaves the name empty.
+    entry.Digest = line.mid(close + 4);
+    return entry;
+}
+
+bool IsOwnListComment(const QString &line)
+{
+    return line.isEmpty() || line.at(0) == u';';
+}
+
+bool IsAnyListComment(const QString &line)
+{
+    return line.isEmpty() || line.at(0) == u'#' || line.at(0) == u';';
+}
+
 std::optional<CheckEntry> ReadSfvLine(const QString &line)
 {
     const qsizetype space = line.lastIndexOf(u' ');
@@ -131,41 +176,82 @@ namespace {
 
 constexpr LineForm AnyForms[] = {ReadTaggedLine, ReadDigestFirstLine, ReadSfvLine};
 
-const QString ArmourStart = QStringLiteral("-----BEGIN PGP ");
 const QString SignedMessage = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----");
 const QString SignatureStart = QStringLiteral("-----BEGIN PGP SIGNATURE-----");
 const QString SignatureEnd = QStringLiteral("-----END PGP SIGNATURE-----");
 
+// An armour header line: a key of letters, digits and '-', a colon and a
+// space ("Hash: SHA256", "Comment: made by ..."); no entry line has that shape.
+bool IsArmourHeader(const QString &line)
+{
+    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+    if (colon <= 0)
+        return false;
+    for (qsizetype i = 0; i < colon; ++i) {
+        const QChar c = line.at(i);
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-')
+            return false;
+    }
+    return true;
+}
+
+CheckEntry Unrecognized(const QString &line, int number)
+{
+    CheckEntry entry;
+    entry.Digest = line;
+    entry.Unrecognized = true;
+    entry.Line = number;
+    return entry;
+}
+
 } // namespace
 
-std::optional<CheckEntry> AnyFormLineReader::Take(const QString &line)
+std::optional<CheckEntry> AnyFormLineReader::Take(const QString &line, int number)
 {
     if (part == Part::Signature) {
-        if (line == SignatureEnd)
+        if (line == SignatureEnd) {
             part = Part::Text;
+            signature.clear();
+            return std::nullopt;
+        }
+        // Held until the block ends; a block that never does is no
+        // signature, and its lines are shown at the end (Finish). One far
+        // longer than any signature is none either: its lines go out now.
+        signature.append(Unrecognized(line, number));
+        if (signature.size() > MaxSignatureLines)
+            part = Part::Unended;
         return std::nullopt;
     }
+    if (part == Part::Unended)
+        return line.trimmed().isEmpty() ? std::nullopt : std::optional<CheckEntry>(Unrecognized(line, number));
     if (part == Part::Headers) {
-        // The armour's headers ("Hash: SHA256") end at the first blank line.
-        if (line.trimmed().isEmpty())
+        // The armour's headers ("Hash: SHA256") end at the first blank line,
+        // or at the first line that is no header, which is then text.
+        if (line.trimmed().isEmpty()) {
             part = Part::Text;
-        return std::nullopt;
+            return std::nullopt;
+        }
+        if (IsArmourHeader(line))
+            return std::nullopt;
+        part = Part::Text;
     }
     if (line == SignedMessage) {
         part = Part::Headers;
         signedText = true;
         return std::nullopt;
     }
-    if (line == SignatureStart) {
+    // Only a signed message has a signature: a block with none before it
+    // is shown line by line, as lines in no form.
+    if (line == SignatureStart && signedText) {
         part = Part::Signature;
+        signedText = false;
+        signature.append(Unrecognized(line, number));
         return std::nullopt;
     }
-    if (line.startsWith(ArmourStart))
-        return std::nullopt;
     QString text = line;
     if (signedText && text.startsWith(QStringLiteral("- ")))
         text.remove(0, 2);
-    if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
+    if (IsAnyListComment(text))
         return std::nullopt;
     for (const LineForm form : AnyForms) {
         if (std::optional<CheckEntry> entry = form(text)) {
@@ -173,13 +259,23 @@ std::optional<CheckEntry> AnyFormLineReader::Take(const QString &line)
                 entry->Kind = *named;
                 entry->KindByLength = false;
             }
+            entry->Line = number;
             return entry;
         }
     }
-    CheckEntry unrecognized;
-    unrecognized.Digest = line;
-    unrecognized.Unrecognized = true;
-    return unrecognized;
+    return Unrecognized(line, number);
+}
+
+QVector<CheckEntry> AnyFormLineReader::Finish()
+{
+    QVector<CheckEntry> left;
+    if (part == Part::Signature || part == Part::Unended)
+        for (const CheckEntry &entry : std::as_const(signature))
+            if (!entry.Digest.trimmed().isEmpty())
+                left.append(entry);
+    signature.clear();
+    part = Part::Text;
+    return left;
 }
 
 QVector<CheckEntry> ReadAnyFormLines(const QStringList &lines)
@@ -188,11 +284,9 @@ QVector<CheckEntry> ReadAnyFormLines(const QStringList &lines)
     AnyFormLineReader reader;
     int number = 0;
     for (const QString &line : lines) {
-        ++number;
-        if (std::optional<CheckEntry> entry = reader.Take(line)) {
-            entry->Line = number;
+        if (std::optional<CheckEntry> entry = reader.Take(line, ++number))
             entries.append(*entry);
-        }
     }
+    entries.append(reader.Finish());
     return entries;
 }

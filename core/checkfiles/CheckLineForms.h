@@ -13,6 +13,16 @@
 //   SFV           NAME CRC                 NAME up to the last space, CRC 8
 //                                          hexadecimal digits
 //
+// and the two forms a list known by its extension (.sfv, .md5) is read in
+// first, by position, which give an entry for any line:
+//
+//   SFV at the first space   NAME CRC      NAME before the first space, CRC
+//                                          after it; no space: the whole line
+//                                          is the CRC, NAME empty
+//   MD5 in parentheses       MD5 (NAME) = DIGEST   NAME between the first '('
+//                                          and the first ')', DIGEST after
+//                                          the three characters behind ')'
+//
 // The tagged and digest-first forms also come escaped, as md5sum writes a
 // name that holds a backslash or a line break: the line starts with '\' and
 // NAME has "\\" for '\', "\n" for a line break and "\r" for a carriage return.
@@ -39,11 +49,18 @@ struct CheckEntry {
     // A line that is in no form the check file may hold, and is no comment,
     // blank line or armour: Digest holds the line's text, Name is empty.
     bool Unrecognized = false;
-    // Whether the line was read as Big5 rather than UTF-8.
+    // Whether the line was read as Big5 rather than UTF-8: it is not valid
+    // UTF-8. Name then keeps the line's bytes as they stand, as a file name
+    // of FileNameBytes.h does (every byte that is not UTF-8 a lone
+    // surrogate); Big5 is one reading of them (EntryPathCandidates).
     bool Big5 = false;
+    // The path of the entry's file, as the check file's reader found it on
+    // disk among EntryPathCandidates; empty when none of them names a file,
+    // or it was not looked for.
+    QString FoundPath = {};
     // Whether Kind was told by the digest's length alone (a digest-first
-    // line whose list's name says nothing), so that the other checksums of
-    // that length may be what it records (KindsToTry).
+    // line whose list's name says nothing): which checksum judges it is the
+    // list's rule's to say (ListKindRule).
     bool KindByLength = false;
 };
 
@@ -53,29 +70,51 @@ std::optional<CheckEntry> ReadTaggedLine(const QString &line);
 std::optional<CheckEntry> ReadDigestFirstLine(const QString &line);
 std::optional<CheckEntry> ReadSfvLine(const QString &line);
 
+std::optional<CheckEntry> ReadSfvAtFirstSpace(const QString &line);
+std::optional<CheckEntry> ReadMd5InParentheses(const QString &line);
+
+// The comment rules, one for each kind of list. A list known by its
+// extension passes over empty lines and those starting with ';' (a line of
+// spaces is an entry); a list of any name, also those starting with '#'.
+bool IsOwnListComment(const QString &line);
+bool IsAnyListComment(const QString &line);
+
 // Whether the text is exactly that many hexadecimal digits.
 bool IsHexOfLength(const QString &text, qsizetype digits);
 
 // The lines of a check file of any name, one at a time, each read in the
 // first of the forms above that it has, in that order. Passed over: blank
-// lines, comments ('#', ';'), and the armour of a PGP-signed list (its
-// "-----BEGIN ..." lines, the "Hash:" headers and the signature block); the
-// "- " that such a list puts before a signed line starting with '-' is
-// taken off. Every other line is an Unrecognized entry. A digest-first line
-// whose length is that of the checksum the list's name says (`named`,
+// lines, comments ('#', ';'), and the armour of a PGP-signed list: only
+// "-----BEGIN PGP SIGNED MESSAGE-----" opens one; its header lines ("Hash:
+// SHA256") end at the first blank line or the first line that is no header;
+// the "- " that it puts before a signed line starting with '-' is taken off;
+// its signature runs from "-----BEGIN PGP SIGNATURE-----" to "-----END PGP
+// SIGNATURE-----", and the lines after it are read again. A signature block
+// with no signed message before it, or one never ended, is no armour: its
+// lines are Unrecognized entries, those of an unended one given by Finish.
+// Every other line is an Unrecognized entry. A digest-first line whose
+// length is that of the checksum the list's name says (`named`,
 // KindOfListName) records that checksum.
 class AnyFormLineReader {
 public:
     explicit AnyFormLineReader(std::optional<DigestKind> named = std::nullopt) : named(named) {}
-    // The entry the line holds; nothing when the line is passed over.
-    std::optional<CheckEntry> Take(const QString &line);
+    // The entry the line numbered `number` holds; nothing when the line is
+    // passed over or held.
+    std::optional<CheckEntry> Take(const QString &line, int number = 0);
+    // After the last line: the lines held in a signature block that never
+    // ended, as Unrecognized entries.
+    QVector<CheckEntry> Finish();
+
+    // A signature block longer than this is none.
+    static constexpr int MaxSignatureLines = 256;
 
 private:
-    enum class Part { Text, Headers, Signature } part = Part::Text;
+    enum class Part { Text, Headers, Signature, Unended } part = Part::Text;
     bool signedText = false;
     std::optional<DigestKind> named;
+    QVector<CheckEntry> signature; // the lines of a signature block not yet ended
 };
 
 // The entries of a check file of any name: AnyFormLineReader over every
-// line, numbered from 1.
+// line, numbered from 1, and what it holds at the end.
 QVector<CheckEntry> ReadAnyFormLines(const QStringList &lines);

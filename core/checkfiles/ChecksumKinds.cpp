@@ -13,20 +13,20 @@ const QVector<ChecksumKind> &ChecksumKinds()
     // The order is the menu's, and which of the checksums sharing a digest
     // length a line of that length is taken for first.
     static const QVector<ChecksumKind> kinds = {
-        {DigestKind::Md5, u"MD5", u"", true, u".md5", u"MD5", CheckLineForm::DigestFirst, u"MD5檢查", 11, u"",
+        {DigestKind::Md5, u"MD5", u"", u".md5", u"MD5", CheckLineForm::DigestFirst, u"MD5檢查", 11, u"",
          u"MD5SUMS"},
-        {DigestKind::Crc32, u"CRC32", u"SFV", true, u".sfv", u"SFV", CheckLineForm::Sfv, u"SFV檢查", 10, u"", u""},
-        {DigestKind::Sha256, u"SHA256", u"", true, u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"SHA256檢查",
+        {DigestKind::Crc32, u"CRC32", u"SFV", u".sfv", u"SFV", CheckLineForm::Sfv, u"SFV檢查", 10, u"", u""},
+        {DigestKind::Sha256, u"SHA256", u"", u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"SHA256檢查",
          13, u"", u"SHA256SUMS"},
-        {DigestKind::Sha1, u"SHA1", u"", true, u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"SHA1檢查", 14, u"",
+        {DigestKind::Sha1, u"SHA1", u"", u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"SHA1檢查", 14, u"",
          u"SHA1SUMS"},
-        {DigestKind::Sha512, u"SHA512", u"", true, u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"SHA512檢查",
+        {DigestKind::Sha512, u"SHA512", u"", u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"SHA512檢查",
          15, u"", u"SHA512SUMS"},
-        {DigestKind::Blake3, u"BLAKE3", u"", true, u".b3", u"BLAKE3", CheckLineForm::DigestFirst, u"BLAKE3檢查", 17,
+        {DigestKind::Blake3, u"BLAKE3", u"", u".b3", u"BLAKE3", CheckLineForm::DigestFirst, u"BLAKE3檢查", 17,
          u".blake3", u"B3SUMS"},
-        {DigestKind::Xxh128, u"XXH128", u"", true, u".xxh128", u"XXH128", CheckLineForm::DigestFirst, u"XXH128檢查",
+        {DigestKind::Xxh128, u"XXH128", u"", u".xxh128", u"XXH128", CheckLineForm::DigestFirst, u"XXH128檢查",
          18, u"", u"XXH128SUMS"},
-        {DigestKind::Sha3_256, u"SHA3-256", u"", true, u"", u"SHA3-256", CheckLineForm::Tagged, u"SHA3-256檢查", 19,
+        {DigestKind::Sha3_256, u"SHA3-256", u"", u"", u"SHA3-256", CheckLineForm::Tagged, u"SHA3-256檢查", 19,
          u"", u""},
     };
     return kinds;
@@ -95,4 +95,18 @@ QVector<DigestKind> KindsOfLength(qsizetype digits)
             kinds.append(row.kind);
     }
     return kinds;
+}
+
+QStringList CheckFileNamePatterns()
+{
+    QStringList patterns;
+    for (const ChecksumKind &row : ChecksumKinds()) {
+        for (const QStringView extension : {row.extension, row.otherExtension})
+            if (!extension.isEmpty())
+                patterns << u'*' + extension.toString();
+    }
+    // Every list name of the table ends in "SUMS"; "CHECKSUM" is the name
+    // of lists that mix checksums (a distribution's image folder).
+    patterns << QStringLiteral("*SUMS") << QStringLiteral("*CHECKSUM*");
+    return patterns;
 }

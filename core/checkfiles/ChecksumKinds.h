@@ -1,16 +1,16 @@
 // The checksums as check files know them, one row each: what a tagged line
-// calls it, how long its digest is, the letter case its result lines write,
-// the extension of its own check file and the form of that file's lines, the
-// other names of lists that record it, and its mode in the settings menu. The job that computes it is the
-// row of the same DigestKind in the job's table (FileDigestJob.cpp), which
-// gives the tag of its result lines and the length of its digest; the rows
-// here read those from it. A new checksum is a row there, with its engine,
-// and a row here.
+// calls it, the extension of its own check file and the form of that file's
+// lines, the other names of lists that record it, and its mode in the
+// settings menu. What a checksum is (its result lines' tag, its digest's
+// length, its engine) is its row in the table of digest kinds
+// (DigestKind.cpp); the rows here read those from it. A new checksum is a
+// row there, with its engine, and a row here.
 #pragma once
 
 #include "DigestKind.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVector>
 
@@ -27,7 +27,6 @@ struct ChecksumKind {
     DigestKind kind;
     QStringView listTag;   // its name in the tagged lines a list of several checksums writes
     QStringView otherTag;  // another name tagged lines may give it; empty when none
-    bool upperCase;        // its result lines' digits; lines of other tools come in either
     QStringView extension; // its own check file's, with the dot, lower case; empty when
                            // it has none and is written in the list of several
     QStringView formName;  // that check file as the save dialog and messages name it
@@ -56,6 +55,10 @@ std::optional<DigestKind> KindOfExtension(QStringView extension);
 // The checksum a list's file name says it records: its extension or its other
 // extension, or the whole name ("SHA256SUMS", "B3SUMS"), letter case aside.
 std::optional<DigestKind> KindOfListName(const QString &path);
+// The names the open dialog of check files offers ("*.md5", "*.b3", …): every
+// row's extensions, then the endings of lists of any checksum ("*SUMS",
+// "*CHECKSUM*").
+QStringList CheckFileNamePatterns();
 // The checksums whose digests are that long, the CRC-32 of SFV lists aside,
 // in the table's order: those a digest-first line of that length may record.
 QVector<DigestKind> KindsOfLength(qsizetype digits);

@@ -1,4 +1,7 @@
-// The checksums the program computes, and what sets each apart in a line.
+// The checksums the program computes, and what sets each apart: one row each
+// in DigestKind.cpp, with its engine (AnyDigest.h). A new checksum is a row
+// there and its engine, and a row in the table of checksum kinds of check
+// files (ChecksumKinds.cpp).
 #pragma once
 
 #include <QString>
@@ -15,3 +18,9 @@ QString DigestTag(DigestKind kind);
 // The length of a kind's digest in hexadecimal digits: 32, 8, 64, 40, 128,
 // 64, 32, 64.
 int DigestHexDigits(DigestKind kind);
+// How many bytes a job feeds its engine at a time, which is also how often
+// it looks after the window.
+qint64 DigestBlockBytes(DigestKind kind);
+// Whether finding a file that gives a chosen digest is out of reach: true
+// for MD5, SHA-1, SHA-2, SHA-3 and BLAKE3; false for CRC-32 and XXH128.
+bool ResistsCraftedInput(DigestKind kind);

@@ -2,7 +2,9 @@
 
 #include "CheckFile.h"
 #include "DigestAhead.h"
+#include "ChecksumKinds.h"
 #include "EntryVerdict.h"
+#include "ListKindRule.h"
 #include "NameLimits.h"
 #include "RunSource.h"
 #include "SpinningDisk.h"
@@ -57,11 +59,13 @@ private:
 
 // What a verification gathers while its entries run, to judge at its end.
 struct RunController::Verification {
+    explicit Verification(std::optional<DigestKind> named) : rule(named) {}
     // Each entry is judged by what its job computed, never by reading its
     // line back: a folder or name holding ')' or a line break would misread.
     QVector<JudgedEntry> judged;
-    std::optional<DigestKind> shared; // the checksum of every entry so far
-    bool mixed = false;               // entries of more than one checksum
+    // Which checksum judges each entry; it also knows the checksum every
+    // entry shared.
+    ListKindRule rule;
 };
 
 RunController::RunController(RunHost &host, RunHooks hooks)
@@ -130,11 +134,12 @@ void RunController::Run(const RunInput &input, DigestKind kind)
     spinning = sideBySide && AnyOnSpinningDisk(input.paths, hooks.SysRoot);
     // A check file known by its extension sets its mode before it is read;
     // one of any name once its entries are known (Finish).
-    if (input.kind == RunInput::Kind::CheckFile && input.checkKind != CheckKind::AnyForm)
-        host.SetModeByKind(DigestKindOf(input.checkKind));
+    if (input.kind == RunInput::Kind::CheckFile && input.checkKind)
+        host.SetModeByKind(*input.checkKind);
     const std::unique_ptr<RunSource> source = MakeRunSource(input, kind);
 
-    Verification verification;
+    Verification verification(input.kind == RunInput::Kind::CheckFile ? KindOfListName(input.paths.value(0))
+                                                                      : std::nullopt);
     size_t head = 0, count = 0;
     bool ended = false;
     while (source->TakesMore(abortRequested, closeRequested)) {
@@ -146,6 +151,10 @@ void RunController::Run(const RunInput &input, DigestKind kind)
             ended = step == RunSource::Step::End;
             if (step != RunSource::Step::Item)
                 break;
+            // An entry's file is read ahead for the first checksum that may
+            // judge it, as far as the list has decided by now.
+            if (slot.isEntry && !slot.entry.Unrecognized)
+                slot.kind = verification.rule.Candidates(slot.entry).value(0, slot.kind);
             Offer(slot, count > 0);
             ++count;
         }
@@ -189,12 +198,8 @@ void RunController::RunItemOf(RunItem &item, Verification &verification)
         verification.judged.append({first, host.NextResultLine() - first, Verdict::Unreadable, QString()});
         return;
     }
-    DigestKind computed = item.kind;
-    const JobOutcome outcome = DigestEntry(item, computed);
-    verification.mixed = verification.mixed || (verification.shared && *verification.shared != computed);
-    verification.shared = computed;
-    verification.judged.append({first, host.NextResultLine() - first, JudgeOutcome(outcome, item.entry.Digest),
-                                item.entry.Digest});
+    const Verdict verdict = DigestEntry(item, verification.rule);
+    verification.judged.append({first, host.NextResultLine() - first, verdict, item.entry.Digest});
 }
 
 // One file of a run: its name in the caption, its job, its line on screen,
@@ -220,34 +225,60 @@ JobOutcome RunController::DigestOne(DigestKind kind, const QString &path)
     return outcome;
 }
 
-// A digest-first line of a list whose name does not say its checksum may
-// record any of the checksums of its digest's length: they are computed in
-// turn until one matches. Only the line of the last one computed goes to
-// the pane and into the run; the others are dropped unseen.
-JobOutcome RunController::DigestEntry(const RunItem &item, DigestKind &computed)
+// An entry is digested under each checksum the list's rule names for it,
+// and judged by the rule. The file read ahead for it (under item.kind) is
+// digested first; when the list has decided on another checksum since, that
+// digest is dropped. Only the lines of the checksum the rule judges by go to
+// the pane and into the run; the others are dropped unseen. Once a checksum
+// matches, those after it in the table's order are not computed: the first
+// match is the one the rule takes.
+Verdict RunController::DigestEntry(const RunItem &item, ListKindRule &rule)
 {
-    const QVector<DigestKind> kinds = KindsToTry(item.entry);
+    const QVector<DigestKind> kinds = rule.Candidates(item.entry);
+    QVector<DigestKind> order = kinds;
+    order.removeOne(item.kind);
+    order.prepend(item.kind);
+    QVector<QString> digests(kinds.size());
+    QVector<QStringList> lines(kinds.size());
+    QVector<std::optional<RunEntry>> done(kinds.size());
     const auto release = qScopeGuard([this] { holdLines = false; digestingAgain = false; });
-    JobOutcome outcome;
-    for (qsizetype i = 0; i < kinds.size(); ++i) {
-        const bool last = i + 1 == kinds.size();
+    for (qsizetype i = 0; i < order.size(); ++i) {
         heldLines.clear();
-        holdLines = !last;
-        computed = kinds.at(i);
+        holdLines = true;
         digestingAgain = i > 0;
-        outcome = DigestOne(computed, item.path);
+        const JobOutcome outcome = DigestOne(order.at(i), item.path);
         holdLines = false;
-        if (last || abortRequested || closeRequested
-            || JudgeOutcome(outcome, item.entry.Digest) != Verdict::Differs) {
-            for (const QString &line : std::as_const(heldLines))
-                host.AppendResult(line);
-            heldLines.clear();
-            host.ProcessMessages();
-            break;
+        const RunEntry entry = entries.takeLast();
+        const qsizetype at = kinds.indexOf(order.at(i));
+        if (at >= 0) {
+            digests[at] = outcome.HasDigest() ? outcome.digest : QString();
+            lines[at] = heldLines;
+            done[at] = entry;
         }
-        entries.removeLast();
+        // An abort leaves the entry the line its job gave under a checksum
+        // that may judge it.
+        if ((abortRequested || closeRequested) && at >= 0)
+            break;
+        // The first match in the table's order settles the entry.
+        bool settled = false;
+        for (qsizetype k = 0; k < kinds.size() && done[k]; ++k)
+            if (JudgeOutcome(done[k]->Outcome, item.entry.Digest) == Verdict::Match) {
+                settled = true;
+                break;
+            }
+        if (settled)
+            break;
     }
-    return outcome;
+    heldLines.clear();
+    const ListKindRule::Judgement judgement = rule.Judge(item.entry, kinds, digests);
+    const qsizetype shown = kinds.indexOf(judgement.kind);
+    if (done[shown]) {
+        for (const QString &line : std::as_const(lines[shown]))
+            host.AppendResult(line);
+        entries.append(*done[shown]);
+    }
+    host.ProcessMessages();
+    return judgement.verdict;
 }
 
 // Files a test opens itself, lines in no form and names that can name no
@@ -332,8 +363,9 @@ void RunController::Finish(const RunInput &input, RunSource &source, bool ended,
         host.ShowSummary(failure);
         return;
     }
-    if (input.checkKind == CheckKind::AnyForm && verification.shared && !verification.mixed)
-        host.SetModeByKind(*verification.shared);
+    if (!input.checkKind)
+        if (const std::optional<DigestKind> shared = verification.rule.SharedKind())
+            host.SetModeByKind(*shared);
 
     // Aborted before the reader had anything: nothing was checked, and
     // nothing is said of the file.
@@ -346,6 +378,10 @@ void RunController::Finish(const RunInput &input, RunSource &source, bool ended,
         host.ShowSummary({RunSummary::Box::Information, caption, QStringLiteral("檢查檔中沒有列出任何檔案")});
         return;
     }
+    // A list of 32-digit values none of which matched as MD5 may be an
+    // XXH128 list, which only its name or its tags may make it.
+    if (verification.rule.MayBeXxh128())
+        host.AppendResult(ListKindRule::Xxh128Advice());
     host.ShowVerdicts(verification.judged);
     bool allMatched = true;
     for (const JudgedEntry &entry : verification.judged)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class DigestAhead;
+class ListKindRule;
 class RunSource;
 struct RunItem;
 
@@ -77,7 +78,7 @@ private:
 
     void RunItemOf(RunItem &item, Verification &verification);
     JobOutcome DigestOne(DigestKind kind, const QString &path);
-    JobOutcome DigestEntry(const RunItem &item, DigestKind &computed);
+    Verdict DigestEntry(const RunItem &item, ListKindRule &rule);
     void Offer(RunItem &item, bool more);
     JobOutcome TakeAhead(DigestKind kind, const QString &path);
     std::unique_ptr<ByteSource> Open(const QString &path);
@@ -109,8 +110,8 @@ private:
     // The item whose job runs: the path it opens instead comes with it.
     const RunItem *current = nullptr;
     // While set, result lines are kept in heldLines instead of going to the
-    // pane: an entry digested with one checksum of its length, of which only
-    // the last one tried shows.
+    // pane: an entry digested under each checksum its list's rule names, of
+    // which only the one it is judged by shows.
     bool holdLines = false;
     QStringList heldLines;
     // While an entry is digested again with another checksum of its length:

@@ -15,12 +15,12 @@ struct RunInput {
     };
     Kind kind = Kind::Files;
     QStringList paths;                          // one path for a check file
-    CheckKind checkKind = CheckKind::AnyForm;   // how a check file is read
+    CheckFileForm checkKind = AnyForm;          // how a check file is read
 
     // A selection of files: exactly one whose extension is a checksum's own
     // is a check file of that kind; anything else is digested in place.
     static RunInput Selection(const QStringList &files);
     static RunInput Folders(const QStringList &paths);
     // A check file of any name unless told its kind.
-    static RunInput CheckFile(const QString &path, CheckKind kind = CheckKind::AnyForm);
+    static RunInput CheckFile(const QString &path, CheckFileForm kind = AnyForm);
 };

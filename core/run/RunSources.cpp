@@ -60,7 +60,7 @@ private:
 
 class CheckFileSource : public RunSource {
 public:
-    CheckFileSource(const QString &path, CheckKind kind) : path(path), reader(path, kind) {}
+    CheckFileSource(const QString &path, CheckFileForm kind) : path(path), reader(path, kind) {}
 
     Step Next(RunItem &item, int waitMs) override
     {
@@ -102,23 +102,9 @@ public:
     }
 
 private:
-    // The path an entry names, and the one to open when it cannot be. A line
-    // read as Big5 names a file whose name may never have been converted to
-    // UTF-8: the bytes the line holds are tried first, then the decoded name;
-    // not for an escaped name, whose backslash is a character of it.
-    void SetPaths(RunItem &item) const
-    {
-        const CheckEntry &entry = item.entry;
-        QString decoded = EntryPath(path, entry);
-        const bool bytesFirst = entry.Big5 && (entry.BackslashSeparates || !entry.Name.contains(u'\\'));
-        QString bytes = bytesFirst ? Big5EntryPath(path, entry.Name) : QString();
-        if (bytes.isEmpty()) {
-            item.path = std::move(decoded);
-        } else {
-            item.path = std::move(bytes);
-            item.instead = std::move(decoded);
-        }
-    }
+    // The path an entry names, as its reader found it, and the one to open
+    // when it cannot be (EntryPaths).
+    void SetPaths(RunItem &item) const { EntryPaths(path, item.entry, item.path, item.instead); }
 
     const QString path;
     CheckFileReader reader;

@@ -73,25 +73,41 @@ private slots:
             << "list.md5" << QByteArray("SHA1 (sub/b b.bin) = " + sha1B + "\n") << QStringList{u"SHA1"_qs}
             << u"M"_qs << Match << u"MSHA1_Check"_qs;
         // Digest-first lines of a length several checksums share: the list's
-        // name decides, or else the first of that length whose digest
-        // matches, the line naming the one computed last.
+        // name or the line's tag decides; 32 digits are otherwise MD5, never
+        // XXH128; for 64, the first entry that matches under one of them
+        // decides for the whole list, and an entry that matches none shows
+        // the first, SHA-256.
         const auto line = [](DigestKind kind, const char *content, const char *name) {
             return KindHex(kind, content).toLower().toLatin1() + "  " + name + "\n";
         };
-        QTest::newRow("32 digits: MD5 and XXH128 in one list")
+        const QString advice = QStringLiteral("若此清單為 XXH128，請將檔名改為 .xxh128 或 XXH128SUMS 後再驗證");
+        QTest::newRow("32 digits, unnamed: MD5 and an XXH128 value, which never passes")
             << "sums.txt" << QByteArray(line(DigestKind::Md5, "alpha", "a.bin") + line(DigestKind::Xxh128, "bravo", "sub/b b.bin"))
-            << QStringList{u"MD5"_qs, u"XXH128"_qs} << u"MM"_qs << Match << u"MSFV_Check"_qs;
-        QTest::newRow("64 digits: SHA-256, BLAKE3 and SHA3-256 in one list")
+            << QStringList{u"MD5"_qs, u"MD5"_qs} << u"MD"_qs << QString() << u"MMD5_Check"_qs;
+        // A file made so that its XXH128 is a published MD5 value, as an
+        // XXH128 value in a list that says nothing of its checksum.
+        QTest::newRow("32 digits, unnamed: XXH128 values alone, and the advice")
+            << "sums.txt" << QByteArray(line(DigestKind::Xxh128, "alpha", "a.bin") + line(DigestKind::Xxh128, "bravo", "sub/b b.bin"))
+            << QStringList{u"MD5"_qs, u"MD5"_qs, advice} << u"DD-"_qs << QString() << u"MMD5_Check"_qs;
+        QTest::newRow("64 digits: the first match decides, SHA3-256 here")
+            << "sums.txt"
+            << QByteArray(line(DigestKind::Sha3_256, "alpha", "a.bin") + line(DigestKind::Sha3_256, "bravo", "sub/b b.bin"))
+            << QStringList{u"SHA3-256"_qs, u"SHA3-256"_qs} << u"MM"_qs << Match << u"MSHA3_256_Check"_qs;
+        QTest::newRow("64 digits of two checksums in one untagged list: the later ones fail")
             << "sums.txt"
             << QByteArray(line(DigestKind::Sha3_256, "alpha", "a.bin") + line(DigestKind::Blake3, "bravo", "sub/b b.bin")
                           + line(DigestKind::Sha256, "alpha", "a.bin"))
-            << QStringList{u"SHA3-256"_qs, u"BLAKE3"_qs, u"SHA256"_qs} << u"MMM"_qs << Match << u"MSFV_Check"_qs;
-        QTest::newRow("64 digits: a wrong digest differs after every kind of that length")
+            << QStringList{u"SHA3-256"_qs, u"SHA3-256"_qs, u"SHA3-256"_qs} << u"MDD"_qs << QString()
+            << u"MSHA3_256_Check"_qs;
+        QTest::newRow("64 digits: a wrong digest differs as SHA-256")
             << "sums.txt" << QByteArray(line(DigestKind::Blake3, "other", "a.bin"))
-            << QStringList{u"SHA3-256"_qs} << u"D"_qs << QString() << u"MSHA3_256_Check"_qs;
-        QTest::newRow("32 digits: a wrong digest differs after MD5 and XXH128")
+            << QStringList{u"SHA256"_qs} << u"D"_qs << QString() << u"MSHA256_Check"_qs;
+        QTest::newRow("64 digits: the first entry missing decides nothing")
+            << "sums.txt" << QByteArray(line(DigestKind::Blake3, "alpha", "gone.bin") + line(DigestKind::Blake3, "alpha", "a.bin"))
+            << QStringList{u"檔案"_qs, u"BLAKE3"_qs} << u"UM"_qs << QString() << u"MBLAKE3_Check"_qs;
+        QTest::newRow("32 digits: a wrong digest differs as MD5")
             << "sums.txt" << QByteArray(line(DigestKind::Md5, "alpha", "a.bin") + line(DigestKind::Md5, "other", "a.bin"))
-            << QStringList{u"MD5"_qs, u"XXH128"_qs} << u"MD"_qs << QString() << u"MSFV_Check"_qs;
+            << QStringList{u"MD5"_qs, u"MD5"_qs} << u"MD"_qs << QString() << u"MMD5_Check"_qs;
         QTest::newRow("B3SUMS: 64 digits are BLAKE3 alone")
             << "B3SUMS" << QByteArray(line(DigestKind::Blake3, "alpha", "a.bin") + line(DigestKind::Sha256, "bravo", "sub/b b.bin"))
             << QStringList{u"BLAKE3"_qs, u"BLAKE3"_qs} << u"MD"_qs << QString() << u"MBLAKE3_Check"_qs;
@@ -134,6 +150,11 @@ private slots:
         const QStringList pane = AppFixture::Lines(*form);
         QCOMPARE(pane.size(), tags.size());
         for (int i = 0; i < pane.size(); ++i) {
+            // A line that is no entry's ('-') is the whole text.
+            if (verdicts.at(i) == u'-') {
+                QCOMPARE(pane.at(i), tags.at(i));
+                continue;
+            }
             QVERIFY2(pane.at(i).startsWith(tags.at(i) + (tags.at(i) == u"檔案"_qs ? u"("_qs : u" ("_qs)),
                      qPrintable(pane.at(i)));
             const Verdict verdict = verdicts.at(i) == u'M'   ? Verdict::Match
@@ -146,7 +167,7 @@ private slots:
             QCOMPARE(fx.boxes.first().text, box);
         for (QAction *item : form->ModeItems)
             QCOMPARE(item->isChecked(), item->objectName() == mode);
-        QCOMPARE(form->LastRun().size(), tags.size());
+        QCOMPARE(form->LastRun().size(), tags.size() - verdicts.count(u'-'));
         QVERIFY(!form->Running());
         QVERIFY(form->Nothing->menuAction()->isEnabled());
     }
@@ -178,7 +199,7 @@ private slots:
         form->MVerify->trigger();
         QCOMPARE(seen.Title, QStringLiteral("選取檢查檔"));
         QCOMPARE(QtFilterText(seen.Filter),
-                 QStringLiteral("檢查檔 (*.md5 *.sfv *.sha1 *.sha256 *.sha512 *.b3 *.blake3 *.xxh128 *SUMS *CHECKSUM*);;所有檔案(*.*) (*)"));
+                 QStringLiteral("檢查檔 (*.md5 *.sfv *.sha256 *.sha1 *.sha512 *.b3 *.blake3 *.xxh128 *SUMS *CHECKSUM*);;所有檔案(*.*) (*)"));
         QCOMPARE(seen.FilterIndex, 1);
         QVERIFY(!seen.MultipleFiles);
         QCOMPARE(AppFixture::Lines(*form), QStringList(u"MD5 (%1) = %2"_qs.arg(fx.dir.filePath(u"a.bin"_qs),

@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-Q_DECLARE_METATYPE(CheckKind)
+Q_DECLARE_METATYPE(DigestKind)
 Q_DECLARE_METATYPE(Verdict)
 Q_DECLARE_METATYPE(JobOutcome)
 
@@ -57,6 +57,8 @@ private slots:
     void parseLine();
     void anyFormLines_data();
     void anyFormLines();
+    void armour_data();
+    void armour();
     void sharedKind();
     void wholeFile_data();
     void wholeFile();
@@ -100,12 +102,12 @@ void CheckFileTest::removeCommentAndBlankLines()
 
 void CheckFileTest::parseLine_data()
 {
-    QTest::addColumn<CheckKind>("kind");
+    QTest::addColumn<DigestKind>("kind");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("digest");
 
-    const CheckKind sfv = CheckKind::Sfv;
+    const DigestKind sfv = DigestKind::Crc32;
     QTest::newRow("sfv entry") << sfv << QStringLiteral("a.bin 1234abcd") << QStringLiteral("a.bin")
                                << QStringLiteral("1234abcd");
     // A CRC after the first space that could never match: the name runs to
@@ -139,7 +141,7 @@ void CheckFileTest::parseLine_data()
     QTest::newRow("sfv sub-folder") << sfv << QStringLiteral("sub\\a.bin 0000abcd")
                                     << QStringLiteral("sub\\a.bin") << QStringLiteral("0000abcd");
 
-    const CheckKind md5 = CheckKind::Md5;
+    const DigestKind md5 = DigestKind::Md5;
     const QString lower = Md5Empty().toLower();
     QTest::newRow("md5 result form, lower case")
         << md5 << QStringLiteral("MD5 (a.iso) = ") + lower << QStringLiteral("a.iso") << lower;
@@ -203,7 +205,7 @@ void CheckFileTest::parseLine_data()
         << md5 << Sha256Empty().toLower() + QStringLiteral("  a (1).iso") << QStringLiteral("1")
         << QStringLiteral("o");
 
-    const CheckKind sha = CheckKind::Sha256;
+    const DigestKind sha = DigestKind::Sha256;
     const QString shaLower = Sha256Empty().toLower();
     QTest::newRow("sha256 tag form") << sha << QStringLiteral("SHA256 (a.iso) = ") + shaLower
                                      << QStringLiteral("a.iso") << shaLower;
@@ -242,7 +244,7 @@ void CheckFileTest::parseLine_data()
     QTest::newRow("sha256 a sha1 line is neither")
         << sha << Sha1Empty() + QStringLiteral("  a.iso") << QString() << Sha1Empty() + QStringLiteral("  a.iso");
 
-    const CheckKind sha1 = CheckKind::Sha1;
+    const DigestKind sha1 = DigestKind::Sha1;
     QTest::newRow("sha1 tag form") << sha1 << QStringLiteral("SHA1 (a b.iso) = ") + Sha1Empty()
                                    << QStringLiteral("a b.iso") << Sha1Empty();
     QTest::newRow("sha1sum form") << sha1 << Sha1Empty().toLower() + QStringLiteral("  a.iso")
@@ -250,7 +252,7 @@ void CheckFileTest::parseLine_data()
     QTest::newRow("sha1 a sha256 tag is neither")
         << sha1 << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty() << QString()
         << QStringLiteral("SHA256 (a.iso) = ") + Sha256Empty();
-    const CheckKind sha512 = CheckKind::Sha512;
+    const DigestKind sha512 = DigestKind::Sha512;
     QTest::newRow("sha512 tag form") << sha512 << QStringLiteral("SHA512 (a.iso) = ") + Sha512Empty()
                                      << QStringLiteral("a.iso") << Sha512Empty();
     QTest::newRow("sha512sum binary mode") << sha512 << Sha512Empty() + QStringLiteral(" *a.iso")
@@ -259,14 +261,14 @@ void CheckFileTest::parseLine_data()
 
 void CheckFileTest::parseLine()
 {
-    QFETCH(CheckKind, kind);
+    QFETCH(DigestKind, kind);
     QFETCH(QString, line);
     QFETCH(QString, name);
     QFETCH(QString, digest);
     const CheckEntry entry = ParseCheckLine(kind, line);
     QCOMPARE(entry.Name, name);
     QCOMPARE(entry.Digest, digest);
-    QCOMPARE(entry.Kind, DigestKindOf(kind));
+    QCOMPARE(entry.Kind, kind);
 }
 
 // A check file of any name: each line in the first form it has, each entry
@@ -325,7 +327,55 @@ void CheckFileTest::anyFormLines()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, entries);
     QStringList got;
-    for (const CheckEntry &entry : ReadCheckEntries(CheckKind::AnyForm, lines))
+    for (const CheckEntry &entry : ReadCheckEntries(AnyForm, lines))
+        got.append(Described(entry));
+    QCOMPARE(got, entries);
+}
+
+// PGP armour: only a signed message's armour is passed over; every line of
+// a signature block that is no signature is shown as a line in no form, so
+// that no entry is skipped without a trace.
+void CheckFileTest::armour_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("entries"); // Described()
+
+    const QString md5 = Md5Empty().toLower();
+    const QString begin = u"-----BEGIN PGP SIGNED MESSAGE-----"_qs;
+    const QString sigBegin = u"-----BEGIN PGP SIGNATURE-----"_qs;
+    const QString sigEnd = u"-----END PGP SIGNATURE-----"_qs;
+    const auto md5Entry = [&md5](const char *name) { return u"MD5|"_qs + QLatin1String(name) + u'|' + md5 + u"|\\"_qs; };
+    QTest::newRow("signed, dash-escaped names, lines after the signature read again")
+        << QStringList{begin, u"Hash: SHA256"_qs, u"Comment: two headers"_qs, QString(), md5 + u"  a.bin"_qs,
+                       u"- -b.bin 0000abcd"_qs, sigBegin, u"iQIzBAEBCgAd"_qs, sigEnd, md5 + u"  c.bin"_qs,
+                       u"- -d.bin 0000abcd"_qs}
+        << QStringList{md5Entry("a.bin"), u"CRC32|-b.bin|0000abcd|\\"_qs, md5Entry("c.bin"),
+                       u"CRC32|- -d.bin|0000abcd|\\"_qs};
+    QTest::newRow("no blank line after Hash:")
+        << QStringList{begin, u"Hash: SHA256"_qs, md5 + u"  a.bin"_qs, md5 + u"  b.bin"_qs, sigBegin, u"iQ"_qs,
+                       sigEnd}
+        << QStringList{md5Entry("a.bin"), md5Entry("b.bin")};
+    QTest::newRow("a stray signature block is shown line by line")
+        << QStringList{md5 + u"  a.bin"_qs, sigBegin, u"Comment: x"_qs, QString(), u"iQ"_qs, sigEnd,
+                       md5 + u"  b.bin"_qs}
+        << QStringList{md5Entry("a.bin"), u"line 2?|"_qs + sigBegin, u"line 3?|Comment: x"_qs, u"line 5?|iQ"_qs,
+                       u"line 6?|"_qs + sigEnd, md5Entry("b.bin")};
+    QTest::newRow("a signature never ended: its lines are shown at the end")
+        << QStringList{begin, u"Hash: SHA256"_qs, QString(), md5 + u"  a.bin"_qs, sigBegin, u"iQ"_qs, QString(),
+                       md5 + u"  b.bin"_qs}
+        << QStringList{md5Entry("a.bin"), u"line 5?|"_qs + sigBegin, u"line 6?|iQ"_qs,
+                       u"line 8?|"_qs + md5 + u"  b.bin"_qs};
+    QTest::newRow("other armour is no comment")
+        << QStringList{u"-----BEGIN PGP PUBLIC KEY BLOCK-----"_qs, md5 + u"  a.bin"_qs}
+        << QStringList{u"line 1?|-----BEGIN PGP PUBLIC KEY BLOCK-----"_qs, md5Entry("a.bin")};
+}
+
+void CheckFileTest::armour()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, entries);
+    QStringList got;
+    for (const CheckEntry &entry : ReadCheckEntries(AnyForm, lines))
         got.append(Described(entry));
     QCOMPARE(got, entries);
 }
@@ -347,23 +397,23 @@ void CheckFileTest::sharedKind()
 // A check file's bytes as read from disk, to its entries.
 void CheckFileTest::wholeFile_data()
 {
-    QTest::addColumn<CheckKind>("kind");
+    QTest::addColumn<DigestKind>("kind");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("digests");
 
     // "; made by hand", "", "功.bin 1234abcd", "中文 0000abcd" in Big5 with CR LF.
     QTest::newRow("sfv in big5")
-        << CheckKind::Sfv
+        << DigestKind::Crc32
         << QByteArray("; made by hand\r\n\r\n\xa5\x5c.bin 1234abcd\r\n\xa4\xa4\xa4\xe5 0000abcd\r\n")
         << QStringList{QStringLiteral("功.bin"), QStringLiteral("中文")}
         << QStringList{QStringLiteral("1234abcd"), QStringLiteral("0000abcd")};
     QTest::newRow("sfv with lone cr and a line of spaces")
-        << CheckKind::Sfv << QByteArray("a.bin 1\r  \rb.bin 2")
+        << DigestKind::Crc32 << QByteArray("a.bin 1\r  \rb.bin 2")
         << QStringList{QStringLiteral("a.bin"), QString(), QStringLiteral("b.bin")}
         << QStringList{QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("2")};
     QTest::newRow("md5 in utf-8 with byte-order mark, mixed breaks")
-        << CheckKind::Md5
+        << DigestKind::Md5
         << QByteArray("\xef\xbb\xbf; x\nMD5 (\xe4\xb8\xad\xe6\x96\x87.iso) = d41d8cd98f00b204e9800998ecf8427e\n"
                       "\r\nMD5 (sub\\a.bin) = 0\r")
         << QStringList{QStringLiteral("中文.iso"), QStringLiteral("sub\\a.bin")}
@@ -372,7 +422,7 @@ void CheckFileTest::wholeFile_data()
 
 void CheckFileTest::wholeFile()
 {
-    QFETCH(CheckKind, kind);
+    QFETCH(DigestKind, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, names);
     QFETCH(QStringList, digests);
@@ -459,13 +509,13 @@ void CheckFileTest::entryPathOfEachForm()
     const QString list = QStringLiteral("/d/list.md5");
     const QString md5 = Md5Empty();
     const QString separator = QDir::separator();
-    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Md5, u"MD5 (sub\\a.iso) = "_qs + md5)),
+    QCOMPARE(EntryPath(list, ParseCheckLine(DigestKind::Md5, u"MD5 (sub\\a.iso) = "_qs + md5)),
              u"/d/sub"_qs + separator + u"a.iso"_qs);
-    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Sfv, u"sub\\a b.iso 0000abcd"_qs)),
+    QCOMPARE(EntryPath(list, ParseCheckLine(DigestKind::Crc32, u"sub\\a b.iso 0000abcd"_qs)),
              u"/d/sub"_qs + separator + u"a b.iso"_qs);
-    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Md5, md5 + u"  a\\b.iso"_qs)),
+    QCOMPARE(EntryPath(list, ParseCheckLine(DigestKind::Md5, md5 + u"  a\\b.iso"_qs)),
              u"/d/a"_qs + separator + u"b.iso"_qs);
-    QCOMPARE(EntryPath(list, ParseCheckLine(CheckKind::Md5, u'\\' + md5 + u"  a\\\\b.iso"_qs)),
+    QCOMPARE(EntryPath(list, ParseCheckLine(DigestKind::Md5, u'\\' + md5 + u"  a\\\\b.iso"_qs)),
              u"/d/a\\b.iso"_qs);
 }
 
@@ -475,17 +525,17 @@ void CheckFileTest::checkFileKind_data()
     QTest::addColumn<int>("kind"); // -1: not a check file
 
     const int none = -1;
-    const int sfv = int(CheckKind::Sfv);
-    const int md5 = int(CheckKind::Md5);
-    const int sha256 = int(CheckKind::Sha256);
+    const int sfv = int(DigestKind::Crc32);
+    const int md5 = int(DigestKind::Md5);
+    const int sha256 = int(DigestKind::Sha256);
     QTest::newRow("sfv") << QStringList{QStringLiteral("/d/x.sfv")} << sfv;
     QTest::newRow("sha256") << QStringList{QStringLiteral("/d/x.sha256")} << sha256;
     QTest::newRow("Sha256") << QStringList{QStringLiteral("/d/X.Sha256")} << sha256;
     QTest::newRow("sha256 with others") << QStringList{QStringLiteral("/d/x.sha256"), QStringLiteral("/d/y")}
                                         << none;
     QTest::newRow("other sha extensions") << QStringList{QStringLiteral("/d/x.sha256sum")} << none;
-    QTest::newRow("sha1") << QStringList{QStringLiteral("/d/x.SHA1")} << int(CheckKind::Sha1);
-    QTest::newRow("sha512") << QStringList{QStringLiteral("/d/x.sha512")} << int(CheckKind::Sha512);
+    QTest::newRow("sha1") << QStringList{QStringLiteral("/d/x.SHA1")} << int(DigestKind::Sha1);
+    QTest::newRow("sha512") << QStringList{QStringLiteral("/d/x.sha512")} << int(DigestKind::Sha512);
     QTest::newRow("a list of any name is no check file by its name")
         << QStringList{QStringLiteral("/d/SHA256SUMS")} << none;
     QTest::newRow("SFV") << QStringList{QStringLiteral("/d/X.SFV")} << sfv;
@@ -504,7 +554,7 @@ void CheckFileTest::checkFileKind()
 {
     QFETCH(QStringList, selection);
     QFETCH(int, kind);
-    const std::optional<CheckKind> got = CheckFileKind(selection);
+    const CheckFileForm got = CheckFileKind(selection);
     QCOMPARE(got ? int(*got) : -1, kind);
 }
 

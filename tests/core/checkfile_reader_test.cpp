@@ -2,12 +2,19 @@
 // piece boundary, numbered as in the file, decoded each by itself; a file
 // that is no list refused from its first bytes; files that cannot be read.
 #include "CheckFileReader.h"
+#include "FileNameBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +59,7 @@ TEST_F(CheckFileReaderTest, LinesAreWholeAcrossPiecesAndNumberedAsInTheFile)
     const int fill = int(cr - bytes.size() - Md5.size() - 2);
     bytes += Md5 + "  " + QByteArray(fill, 'y') + "\r\n" + Md5 + "  last\r";
     ASSERT_EQ(bytes.at(cr), '\r');
-    CheckFileReader reader(Write(QStringLiteral("SUMS"), bytes), CheckKind::AnyForm);
+    CheckFileReader reader(Write(QStringLiteral("SUMS"), bytes), AnyForm);
     const std::vector<CheckEntry> entries = ReadAll(reader);
     ASSERT_EQ(reader.Failed(), CheckFileReader::Failure::None);
     ASSERT_EQ(entries.size(), size_t(files + 2));
@@ -69,13 +76,79 @@ TEST_F(CheckFileReaderTest, EachLineIsDecodedByItself)
     const QByteArray big5 = "\xB8\xEA\xAE\xC6";
     CheckFileReader reader(Write(QStringLiteral("SUMS"), Md5 + "  " + QStringLiteral("資料").toUtf8() + "\n" + Md5
                                                                 + "  " + big5 + "\n"),
-                           CheckKind::AnyForm);
+                           AnyForm);
     const std::vector<CheckEntry> entries = ReadAll(reader);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.at(0).Name, QStringLiteral("資料"));
     EXPECT_FALSE(entries.at(0).Big5);
-    EXPECT_EQ(entries.at(1).Name, QStringLiteral("資料"));
+    // The Big5 line's name keeps its bytes; its Big5 reading is tried too.
+    EXPECT_EQ(FileNameToBytes(entries.at(1).Name), big5);
     EXPECT_TRUE(entries.at(1).Big5);
+    EXPECT_TRUE(EntryPathCandidates(dir.filePath(u"SUMS"_qs), entries.at(1)).contains(dir.filePath(u"資料"_qs)));
+}
+
+// Names in any byte encoding, as md5sum writes them, are found on disk by
+// the line's bytes as they stand, a '\' first as a byte of the name, then
+// as a folder separator; and a Big5 line's name by its Big5 reading.
+TEST_F(CheckFileReaderTest, EntriesAreFoundOnDiskByTheirOwnBytesFirst)
+{
+    const QString folder = dir.path() + u'/';
+    const auto touch = [&](const QByteArray &relative) {
+        const QByteArray path = FileNameToBytes(folder) + relative;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        ::close(fd);
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"dir"_qs));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"back"_qs));
+    touch("caf\xE9.txt");               // Latin-1
+    touch("\x95\x5C.txt");              // Shift-JIS: its second byte is '\\'
+    touch("systemd\\x2dcryptsetup.slice"); // a '\\' in a Linux name
+    touch("dir/file.txt");
+    touch("back\\slash.txt");             // both readings exist: the byte wins
+    touch("back/slash.txt");
+    touch(QStringLiteral("資料.txt").toUtf8()); // a Big5 name converted to UTF-8
+    const QByteArray lines = Md5 + "  caf\xE9.txt\n"
+        + "\\" + Md5 + "  \x95\\\\.txt\n"            // escaped, as md5sum writes it
+        + Md5 + "  systemd\\x2dcryptsetup.slice\n"       // as dpkg's lists hold it
+        + Md5 + "  dir\\file.txt\n"                      // a list made on Windows
+        + Md5 + "  back\\slash.txt\n"
+        + Md5 + "  \xB8\xEA\xAE\xC6.txt\n"             // "資料" in Big5
+        + Md5 + "  gone\\x.txt\n";
+    CheckFileReader reader(Write(QStringLiteral("SUMS"), lines), AnyForm);
+    const std::vector<CheckEntry> entries = ReadAll(reader);
+    ASSERT_EQ(entries.size(), 7u);
+    const QByteArray expected[] = {"caf\xE9.txt", "\x95\x5C.txt", "systemd\\x2dcryptsetup.slice", "dir/file.txt",
+                                   "back\\slash.txt", QStringLiteral("資料.txt").toUtf8(), ""};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString found = entries.at(i).FoundPath;
+        EXPECT_EQ(found.isEmpty() ? QByteArray() : FileNameToBytes(found).mid(FileNameToBytes(folder).size()),
+                  expected[i]);
+    }
+    // Not found: the run opens the name read as a Windows list means it.
+    QString path, instead;
+    EntryPaths(dir.filePath(u"SUMS"_qs), entries.back(), path, instead);
+    EXPECT_EQ(path, folder + u"gone/x.txt"_qs);
+    // Qt cannot remove names that are not UTF-8.
+    for (const char *name : {"caf\xE9.txt", "\x95\x5C.txt"})
+        ::unlink((FileNameToBytes(folder) + name).constData());
+}
+
+// A signature block never ended shows its lines when the file ends.
+TEST_F(CheckFileReaderTest, AnUnendedSignatureIsShownAtTheEnd)
+{
+    CheckFileReader reader(Write(QStringLiteral("SUMS.asc"), "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n"
+                                                                 + Md5 + "  a\n-----BEGIN PGP SIGNATURE-----\n"
+                                                                 + Md5 + "  b\n"),
+                           AnyForm);
+    const std::vector<CheckEntry> entries = ReadAll(reader);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.at(0).Name, u"a"_qs);
+    EXPECT_TRUE(entries.at(1).Unrecognized);
+    EXPECT_EQ(entries.at(1).Line, 5);
+    EXPECT_TRUE(entries.at(2).Unrecognized);
+    EXPECT_EQ(entries.at(2).Digest, QString::fromLatin1(Md5 + "  b"));
 }
 
 TEST_F(CheckFileReaderTest, NoListIsRefusedFromItsStart)
@@ -94,7 +167,7 @@ TEST_F(CheckFileReaderTest, NoListIsRefusedFromItsStart)
         {entryFirst, CheckFileReader::Failure::None},
     };
     for (const Case &c : cases) {
-        CheckFileReader reader(Write(QStringLiteral("x.iso"), c.bytes), CheckKind::AnyForm);
+        CheckFileReader reader(Write(QStringLiteral("x.iso"), c.bytes), AnyForm);
         const std::vector<CheckEntry> entries = ReadAll(reader);
         EXPECT_EQ(reader.Failed(), c.failure);
         if (c.failure != CheckFileReader::Failure::None) {
@@ -107,7 +180,7 @@ TEST_F(CheckFileReaderTest, WhatCannotBeOpenedSaysSo)
 {
     QDir(dir.path()).mkdir(QStringLiteral("folder.md5"));
     for (const QString &path : {dir.filePath(QStringLiteral("missing.md5")), dir.filePath(QStringLiteral("folder.md5"))}) {
-        CheckFileReader reader(path, CheckKind::Md5);
+        CheckFileReader reader(path, DigestKind::Md5);
         EXPECT_TRUE(ReadAll(reader).empty());
         EXPECT_EQ(reader.Failed(), CheckFileReader::Failure::CannotOpen);
         EXPECT_FALSE(reader.Error().isEmpty());
@@ -118,7 +191,7 @@ TEST_F(CheckFileReaderTest, WhatCannotBeOpenedSaysSo)
 TEST_F(CheckFileReaderTest, AnOverlongLineIsReportedNotKept)
 {
     const QByteArray line = Md5 + "  " + QByteArray(CheckFileReader::MaxLineBytes, 'n') + "\n" + Md5 + "  b\n";
-    CheckFileReader reader(Write(QStringLiteral("SUMS"), line), CheckKind::AnyForm);
+    CheckFileReader reader(Write(QStringLiteral("SUMS"), line), AnyForm);
     const std::vector<CheckEntry> entries = ReadAll(reader);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries.at(0).Unrecognized);
@@ -127,3 +200,65 @@ TEST_F(CheckFileReaderTest, AnOverlongLineIsReportedNotKept)
 }
 
 } // namespace
+
+namespace {
+
+// The lease holder is told by a signal that a reader wants the file.
+volatile std::sig_atomic_t LeaseBroken = 0;
+void OnLeaseBreak(int)
+{
+    LeaseBroken = 1;
+}
+
+} // namespace
+
+// A check file under another process's write lease (here: this one's), as
+// Samba holds one for an oplock, is read once the holder gives way, as the
+// files it lists are; it is not refused.
+TEST_F(CheckFileReaderTest, ACheckFileUnderALeaseIsReadOnceTheHolderGivesWay)
+{
+    const QString path = Write(QStringLiteral("leased.md5"), Md5 + "  a\n");
+    struct sigaction action {};
+    action.sa_handler = OnLeaseBreak;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGIO, &action, &previous), 0);
+    const int holder = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::fcntl(holder, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+    LeaseBroken = 0;
+
+    CheckFileReader reader(path, AnyForm);
+    std::vector<CheckEntry> entries;
+    bool gaveWay = false;
+    CheckEntry entry;
+    for (;;) {
+        // The holder gives way once the reader has asked for the file.
+        if (LeaseBroken && !gaveWay)
+            gaveWay = ::fcntl(holder, F_SETLEASE, F_UNLCK) == 0;
+        const CheckFileReader::Step step = reader.Next(entry, 20);
+        if (step == CheckFileReader::Step::End)
+            break;
+        if (step == CheckFileReader::Step::Entry)
+            entries.push_back(entry);
+    }
+    EXPECT_TRUE(gaveWay);
+    EXPECT_EQ(reader.Failed(), CheckFileReader::Failure::None) << reader.Error().toStdString();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().Name, u"a"_qs);
+    ::close(holder);
+    sigaction(SIGIO, &previous, nullptr);
+}
+
+// A FIFO chosen as the list is refused at once, without an open that would
+// wait for a writer.
+TEST_F(CheckFileReaderTest, AFifoIsRefusedWithoutBeingOpened)
+{
+    const QString path = dir.filePath(u"pipe.md5"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    CheckFileReader reader(path, AnyForm);
+    EXPECT_TRUE(ReadAll(reader).empty());
+    EXPECT_EQ(reader.Failed(), CheckFileReader::Failure::CannotOpen);
+    EXPECT_EQ(reader.Error(), u"Not a regular file"_qs);
+}

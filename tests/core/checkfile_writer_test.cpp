@@ -1,6 +1,8 @@
 // The lines of written check files: md5sum's form with its escapes, SFV lines
 // that readers split at the last space, names relative to the check file.
+#include "CheckFile.h"
 #include "CheckFileWriter.h"
+#include "ListKindRule.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,55 @@ TEST(ComposeCheckFile, SfvStartsWithTheGeneratorAndLeavesOutNamesWithLineBreaks)
                                                 items, QStringLiteral("Sumcrow 1.0.0"));
     EXPECT_EQ(file.text, QStringLiteral("; Sumcrow 1.0.0\nx y 0000ABCD\n"));
     EXPECT_EQ(file.unwritable, 2);
+}
+
+// Every written form reads back: each checksum's own file, chosen by its
+// extension and as a list of any name, and the list of several, give the
+// names, digests and checksums written, and the list's rule judges each
+// entry under the checksum it was written with.
+TEST(ComposeCheckFile, EveryWrittenFormReadsBack)
+{
+    QVector<const CheckFileFormat *> formats;
+    for (const CheckFileFormat &format : CheckFileFormats())
+        formats.append(&format);
+    formats.append(&ChecksumListFormat());
+    for (const CheckFileFormat *format : formats) {
+        const bool list = format == &ChecksumListFormat();
+        for (const DigestKind kind : DigestKinds()) {
+            if (!list && kind != format->kind)
+                continue;
+            SCOPED_TRACE((format->extension.toString() + u' ' + DigestTag(kind)).toStdString());
+            const QString digest = QString(DigestHexDigits(kind), u'A');
+            const QStringList names = {QStringLiteral("a b (1).bin"), QStringLiteral("sub/中 c"),
+                                       QStringLiteral("x\\y.bin")};
+            QVector<CheckFileItem> items;
+            for (const QString &name : names)
+                items.append({QStringLiteral("/d/") + name, digest, kind});
+            const QString path = QStringLiteral("/d/list") + format->extension.toString();
+            const CheckFileText file = ComposeCheckFile(*format, path, items, QStringLiteral("Sumcrow"));
+            // SFV cannot hold a '\\' in a name.
+            const qsizetype written = format->lines == CheckLineForm::Sfv ? 2 : 3;
+            EXPECT_EQ(file.unwritable, 3 - written);
+            const QStringList lines = file.text.split(u'\n', Qt::SkipEmptyParts);
+            for (const CheckFileForm form : {CheckFileForm(list ? AnyForm : CheckFileKind({path})), AnyForm}) {
+                const QVector<CheckEntry> entries = ReadCheckEntries(form, lines);
+                ASSERT_EQ(entries.size(), written);
+                ListKindRule rule(KindOfListName(path));
+                for (qsizetype i = 0; i < written; ++i) {
+                    const CheckEntry &entry = entries.at(i);
+                    EXPECT_EQ(entry.Name, names.at(i));
+                    EXPECT_EQ(entry.Digest.toUpper(), digest);
+                    const QVector<DigestKind> kinds = rule.Candidates(entry);
+                    QVector<QString> digests;
+                    for (const DigestKind candidate : kinds)
+                        digests.append(candidate == kind ? digest : QString(DigestHexDigits(candidate), u'0'));
+                    const ListKindRule::Judgement judged = rule.Judge(entry, kinds, digests);
+                    EXPECT_EQ(DigestTag(judged.kind), DigestTag(kind));
+                    EXPECT_EQ(judged.verdict, Verdict::Match);
+                }
+            }
+        }
+    }
 }
 
 TEST(EncodeCheckFile, IsUtf8WithoutAByteOrderMark)

@@ -1,0 +1,212 @@
+// Lists written by the checksum tools themselves (md5sum, sha*sum, b3sum,
+// xxhsum, cksfv, cksum, md5deep), verified by a run as the window runs it:
+// every entry matches, the box says so, and the mode follows the list. A row
+// whose tool is missing is skipped, except in CI (CI set), where it fails.
+// Names in other byte encodings go both ways: md5sum writes and the run
+// verifies; our writer writes and md5sum -c --strict verifies.
+#include "CheckFileWriter.h"
+#include "FileNameBytes.h"
+#include "PaneHost.h"
+#include "RunController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString AllMatch = u"info: 檢查結果報告: 完成檢查, 完全吻合"_s;
+
+bool InCi()
+{
+    return !qEnvironmentVariableIsEmpty("CI");
+}
+
+// Runs a shell command in the folder; false when it did not end cleanly.
+bool Shell(const QString &folder, const QString &command, QByteArray *out = nullptr)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(u"/bin/sh"_s, {u"-c"_s, command});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (out)
+        *out = process.readAllStandardOutput() + process.readAllStandardError();
+    return process.exitCode() == 0;
+}
+
+// The tools a row needs that are missing.
+QStringList Missing(const QStringList &tools)
+{
+    QStringList missing;
+    for (const QString &tool : tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << tool;
+    return missing;
+}
+
+void WriteBytes(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+class ToolListsTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QByteArray folder; // with its '/'
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = FileNameToBytes(dir.path()) + '/';
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"sub"_s));
+        WriteBytes(folder + "a.bin", QByteArray(70000, 'a'));
+        WriteBytes(folder + "sub/b b (1).bin", "bravo");
+    }
+    void TearDown() override
+    {
+        // Qt cannot remove names that are not UTF-8.
+        for (const QByteArray &name : byteNames)
+            ::unlink((folder + name).constData());
+    }
+
+    // Verifies the list as the window's 驗證檢查檔 does (a list of any name)
+    // or as a dropped check file (`dropped`): the pane, the box, the mode.
+    PaneHost Verify(const QString &list, bool dropped = false)
+    {
+        PaneHost host;
+        RunController run(host);
+        const QString path = FileNameFromBytes(folder) + list;
+        run.Run(dropped ? RunInput::Selection({path}) : RunInput::CheckFile(path), DigestKind::Md5);
+        return host;
+    }
+
+    QList<QByteArray> byteNames;
+};
+
+struct ToolRow {
+    const char *what;
+    QStringList tools;
+    const char *command; // writes the list in the folder
+    const char *list;
+    const char *mode;    // the mode the run leaves, by its tag; "" for none set
+    int entries;
+};
+
+} // namespace
+
+TEST_F(ToolListsTest, ListsWrittenByTheToolsVerify)
+{
+    const ToolRow rows[] = {
+        {"md5sum", {u"md5sum"_s}, "md5sum a.bin 'sub/b b (1).bin' > MD5SUMS", "MD5SUMS", "MD5", 2},
+        {"md5sum -b, unnamed", {u"md5sum"_s}, "md5sum -b a.bin 'sub/b b (1).bin' > sums.txt", "sums.txt", "MD5", 2},
+        {"md5sum, .md5", {u"md5sum"_s}, "md5sum a.bin 'sub/b b (1).bin' > list.md5", "list.md5", "MD5", 2},
+        {"sha1sum", {u"sha1sum"_s}, "sha1sum a.bin 'sub/b b (1).bin' > SHA1SUMS", "SHA1SUMS", "SHA1", 2},
+        {"sha256sum", {u"sha256sum"_s}, "sha256sum a.bin 'sub/b b (1).bin' > SHA256SUMS", "SHA256SUMS", "SHA256",
+         2},
+        {"sha256sum, unnamed", {u"sha256sum"_s}, "sha256sum a.bin 'sub/b b (1).bin' > list.txt", "list.txt",
+         "SHA256", 2},
+        {"sha512sum", {u"sha512sum"_s}, "sha512sum a.bin 'sub/b b (1).bin' > list.sha512", "list.sha512", "SHA512",
+         2},
+        {"b3sum", {u"b3sum"_s}, "b3sum a.bin 'sub/b b (1).bin' > B3SUMS", "B3SUMS", "BLAKE3", 2},
+        {"b3sum, unnamed", {u"b3sum"_s}, "b3sum a.bin 'sub/b b (1).bin' > list.txt", "list.txt", "BLAKE3", 2},
+        {"xxhsum -H2, XXH128SUMS", {u"xxhsum"_s}, "xxhsum -H2 a.bin 'sub/b b (1).bin' > XXH128SUMS", "XXH128SUMS",
+         "XXH128", 2},
+        {"xxhsum -H2, .xxh128", {u"xxhsum"_s}, "xxhsum -H2 a.bin 'sub/b b (1).bin' > list.xxh128", "list.xxh128",
+         "XXH128", 2},
+        {"xxhsum -H2 --tag, unnamed", {u"xxhsum"_s}, "xxhsum -H2 --tag a.bin 'sub/b b (1).bin' > tagged.txt",
+         "tagged.txt", "XXH128", 2},
+        {"cksfv", {u"cksfv"_s}, "cksfv a.bin 'sub/b b (1).bin' > list.sfv", "list.sfv", "SFV", 2},
+        {"cksum --tag, mixed", {u"cksum"_s},
+         "cksum -a md5 --tag a.bin > mixed.txt && cksum -a sha256 --tag 'sub/b b (1).bin' >> mixed.txt"
+         " && cksum -a sha1 --tag a.bin >> mixed.txt && cksum -a sha512 --tag 'sub/b b (1).bin' >> mixed.txt",
+         "mixed.txt", "", 4},
+        {"md5deep -l", {u"md5deep"_s}, "md5deep -l a.bin 'sub/b b (1).bin' > deep.txt", "deep.txt", "MD5", 2},
+        {"sha256deep -l, unnamed", {u"sha256deep"_s}, "sha256deep -l a.bin 'sub/b b (1).bin' > deep.txt", "deep.txt",
+         "SHA256", 2},
+    };
+    for (const ToolRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QStringList missing = Missing(row.tools);
+        if (!missing.isEmpty()) {
+            EXPECT_FALSE(InCi()) << "missing in CI: " << missing.join(u' ').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(Shell(dir.path(), QString::fromUtf8(row.command)));
+        for (const bool dropped : {false, true}) {
+            // A dropped file is a check file only by a checksum's extension.
+            const QString name = QString::fromUtf8(row.list);
+            if (dropped && !CheckFileKind({name}))
+                continue;
+            const PaneHost host = Verify(name, dropped);
+            EXPECT_EQ(host.lines.size(), row.entries) << host.lines.join(u'\n').toStdString();
+            EXPECT_EQ(host.boxes, QStringList{AllMatch}) << host.lines.join(u'\n').toStdString();
+            EXPECT_EQ(host.modes.isEmpty() ? QString() : host.modes.last(), QString::fromUtf8(row.mode));
+        }
+    }
+}
+
+// Names in byte encodings other than UTF-8, and names that hold '\': md5sum's
+// list verifies, and ours passes md5sum -c --strict.
+TEST_F(ToolListsTest, NamesInAnyByteEncodingGoBothWays)
+{
+    if (!Missing({u"md5sum"_s}).isEmpty()) {
+        EXPECT_FALSE(InCi());
+        return;
+    }
+    struct NameRow {
+        const char *what;
+        QByteArray name;
+    } rows[] = {
+        {"Latin-1", "caf\xE9.txt"},
+        {"a '\\' in the name", "system-systemd\\x2dcryptsetup.slice"},
+        // "表" in Shift-JIS: its second byte is '\'.
+        {"Shift-JIS", "\x95\x5C.txt"},
+    };
+    int n = 0;
+    for (const NameRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        // Each name in a folder of its own, which the tool is given whole.
+        const QByteArray sub = "r" + QByteArray::number(++n) + '/';
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(sub)));
+        byteNames << sub + row.name;
+        WriteBytes(folder + sub + row.name, "content of " + row.name);
+        const QString subPath = dir.filePath(QString::fromLatin1(sub));
+
+        // md5sum writes, the run verifies.
+        ASSERT_TRUE(Shell(subPath, u"md5sum -- * > MD5SUMS"_s));
+        const PaneHost host = Verify(QString::fromLatin1(sub) + u"MD5SUMS"_s);
+        EXPECT_EQ(host.boxes, QStringList{AllMatch}) << host.lines.join(u'\n').toStdString();
+
+        // Our writer writes, md5sum -c --strict verifies.
+        PaneHost digested;
+        RunController run(digested);
+        const QString path = FileNameFromBytes(folder + sub + row.name);
+        run.Run(RunInput::Selection({path}), DigestKind::Md5);
+        ASSERT_EQ(run.Entries().size(), 1);
+        const QString listPath = subPath + u"ours.md5"_s;
+        const CheckFileText text = ComposeCheckFile(*CheckFileFormatOf(DigestKind::Md5), listPath,
+                                                    {{path, run.Entries().first().Outcome.digest, DigestKind::Md5}},
+                                                    u"test"_s);
+        EXPECT_EQ(text.unwritable, 0);
+        {
+            QFile list(listPath);
+            ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+            list.write(EncodeCheckFile(text.text));
+        }
+        QByteArray said;
+        EXPECT_TRUE(Shell(subPath, u"md5sum -c --strict ours.md5"_s, &said)) << said.constData();
+    }
+}
