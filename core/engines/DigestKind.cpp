@@ -8,18 +8,20 @@ struct KindFacts {
     DigestKind kind;
     QStringView tag;
     int hexDigits;
+    bool resistsCraftedInput;
 };
 
-// One row a kind, in the order of DigestKind.
+// One row a kind, in the order of DigestKind. CRC-32 and XXH128 are built
+// for speed, not to make a file with a chosen digest hard to find.
 constexpr KindFacts Facts[] = {
-    {DigestKind::Md5, u"MD5", 32},
-    {DigestKind::Crc32, u"SFV", 8},
-    {DigestKind::Sha256, u"SHA256", 64},
-    {DigestKind::Sha1, u"SHA1", 40},
-    {DigestKind::Sha512, u"SHA512", 128},
-    {DigestKind::Blake3, u"BLAKE3", 64},
-    {DigestKind::Xxh128, u"XXH128", 32},
-    {DigestKind::Sha3_256, u"SHA3-256", 64},
+    {DigestKind::Md5, u"MD5", 32, true},
+    {DigestKind::Crc32, u"SFV", 8, false},
+    {DigestKind::Sha256, u"SHA256", 64, true},
+    {DigestKind::Sha1, u"SHA1", 40, true},
+    {DigestKind::Sha512, u"SHA512", 128, true},
+    {DigestKind::Blake3, u"BLAKE3", 64, true},
+    {DigestKind::Xxh128, u"XXH128", 32, false},
+    {DigestKind::Sha3_256, u"SHA3-256", 64, true},
 };
 
 constexpr bool InKindOrder()
@@ -54,4 +56,9 @@ QString DigestTag(DigestKind kind)
 int DigestHexDigits(DigestKind kind)
 {
     return FactsOf(kind).hexDigits;
+}
+
+bool ResistsCraftedInput(DigestKind kind)
+{
+    return FactsOf(kind).resistsCraftedInput;
 }

@@ -15,3 +15,6 @@ QString DigestTag(DigestKind kind);
 // The length of a kind's digest in hexadecimal digits: 32, 8, 64, 40, 128,
 // 64, 32, 64.
 int DigestHexDigits(DigestKind kind);
+// Whether finding a file that gives a chosen digest is out of reach: true
+// for MD5, SHA-1, SHA-2, SHA-3 and BLAKE3; false for CRC-32 and XXH128.
+bool ResistsCraftedInput(DigestKind kind);
