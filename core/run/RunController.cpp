@@ -1,7 +1,9 @@
 #include "RunController.h"
 
+#include "ChecksumKinds.h"
 #include "EntryVerdict.h"
 #include "FilePool.h"
+#include "ListKindRule.h"
 #include "NameLimits.h"
 #include "RunSource.h"
 #include "SpinningDisk.h"
@@ -35,8 +37,10 @@ struct RunController::Loop {
     // back: a folder or name holding ')' or a line break would misread.
     struct Verification {
         QVector<JudgedEntry> judged;
-        std::optional<DigestKind> shared; // the checksum of every entry so far
-        bool mixed = false;               // entries of more than one checksum
+        // Which checksum judges each entry: the run asks it for the kinds of
+        // an entry's file ahead, and for its judgement in list order; it
+        // never tries an entry again on its own.
+        std::optional<ListKindRule> rule;
     };
 
     RunController &run;
@@ -52,6 +56,8 @@ struct RunController::Loop {
         // read; one of any name once its entries are known (Finish).
         if (input.kind == RunInput::Kind::CheckFile && input.checkKind != CheckKind::AnyForm)
             SetMode(DigestKindOf(input.checkKind));
+        if (input.kind == RunInput::Kind::CheckFile)
+            verification.rule.emplace(KindOfListName(input.paths.value(0)));
         const std::unique_ptr<RunSource> source = MakeRunSource(input, kind);
         PoolOptions options;
         options.opener = run.hooks.ReadFile;
@@ -125,7 +131,9 @@ struct RunController::Loop {
         next.file = !(item.isEntry && item.entry.Unrecognized) && !CanNameNoFile(item.path);
         if (!next.file)
             return;
-        next.kinds = item.isEntry ? CandidateKinds(item.entry) : QVector<DigestKind>{item.kind};
+        next.kinds = item.isEntry ? verification.rule->Candidates(item.entry) : QVector<DigestKind>{item.kind};
+        if (next.kinds.isEmpty())
+            next.kinds = {item.kind};
         pool->Submit({item.path, item.instead, next.kinds});
     }
 
@@ -177,10 +185,15 @@ struct RunController::Loop {
         // A name that can name no file is not opened: its failure line holds
         // the name as the line shows it, shortened.
         Append(OpenFailureLine(ShortenedLineName(item.path, showPath)));
-        const JobOutcome outcome;
-        run.entries.append({item.path, item.kind, outcome});
-        if (item.isEntry)
-            Judge(item, item.kind, outcome, line);
+        DigestKind kind = item.kind;
+        if (item.isEntry) {
+            QVector<DigestKind> kinds = verification.rule->Candidates(item.entry);
+            if (kinds.isEmpty())
+                kinds = {item.kind};
+            kind = verification.rule->Judge(item.entry, kinds, QVector<QString>(kinds.size())).kind;
+            verification.judged.append({line, Verdict::Unreadable, item.entry.Digest});
+        }
+        run.entries.append({item.path, kind, JobOutcome()});
     }
 
     // The line of a file, for the kind its result chose, and what it shows of
@@ -189,7 +202,17 @@ struct RunController::Loop {
     {
         const RunItem &item = front.item;
         const QString name = ResultName(showPath, item.path);
+        // A check file's entry is judged by the list's rule, which names the
+        // kind its line shows.
         DigestKind chosen = front.kinds.first();
+        std::optional<Verdict> verdict;
+        if (item.isEntry) {
+            const bool read = result.end == FileResult::End::Digest && !run.AbortRequested();
+            const ListKindRule::Judgement judgement = verification.rule->Judge(
+                item.entry, front.kinds, read ? result.digests : QVector<QString>(front.kinds.size()));
+            chosen = judgement.kind;
+            verdict = judgement.verdict;
+        }
         // Once the run is aborted, a file that has bytes gets the abort's
         // line, however far its work came: the one an empty file's result
         // line, one that could not be opened its failure line.
@@ -203,8 +226,7 @@ struct RunController::Loop {
         QString text;
         switch (end) {
         case FileResult::End::Digest: {
-            const qsizetype at = item.isEntry ? ChosenKind(item.entry, front.kinds, result.digests) : 0;
-            chosen = front.kinds.at(at);
+            const qsizetype at = front.kinds.indexOf(chosen);
             outcome = {JobOutcome::End::Digest, result.digests.at(at),
                        result.openedPath.isEmpty() ? item.path : result.openedPath};
             text = ResultLine(chosen, name, outcome.digest);
@@ -240,15 +262,8 @@ struct RunController::Loop {
         }
         run.shownOpen = false;
         run.entries.append({item.path, chosen, outcome});
-        if (item.isEntry)
-            Judge(item, chosen, outcome, line);
-    }
-
-    void Judge(const RunItem &item, DigestKind computed, const JobOutcome &outcome, int line)
-    {
-        verification.mixed = verification.mixed || (verification.shared && *verification.shared != computed);
-        verification.shared = computed;
-        verification.judged.append({line, JudgeOutcome(outcome, item.entry.Digest), item.entry.Digest});
+        if (verdict)
+            verification.judged.append({line, outcome.HasDigest() ? *verdict : Verdict::Unreadable, item.entry.Digest});
     }
 
     // The end of a verification: the check file's own failure, the mode its
@@ -262,8 +277,13 @@ struct RunController::Loop {
             report.summary = failure;
             return;
         }
-        if (input.checkKind == CheckKind::AnyForm && verification.shared && !verification.mixed)
-            report.mode = *verification.shared;
+        const std::optional<DigestKind> shared = verification.rule->SharedKind();
+        if (input.checkKind == CheckKind::AnyForm && shared)
+            report.mode = *shared;
+        // Every untagged 32-digit entry differed as MD5: the list may be of
+        // XXH128, which such a line is never taken for.
+        if (verification.rule->MayBeXxh128())
+            Append(ListKindRule::Xxh128Advice());
         // Aborted before the reader had anything: nothing was checked, and
         // nothing is said of the file.
         if (!ended && verification.judged.isEmpty())

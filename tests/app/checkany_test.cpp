@@ -72,26 +72,27 @@ private slots:
         QTest::newRow("a .md5 named alone is read in every form")
             << "list.md5" << QByteArray("SHA1 (sub/b b.bin) = " + sha1B + "\n") << QStringList{u"SHA1"_qs}
             << u"M"_qs << Match << u"MSHA1_Check"_qs;
-        // Digest-first lines of a length several checksums share: the list's
-        // name decides, or else the first of that length whose digest
-        // matches, the line naming the one computed last.
+        // Digest-first lines: 32 digits are MD5 unless the list's name says
+        // XXH128; of a length several checksums share, the list's name
+        // decides, or else the first entry that matches under one of them
+        // decides it for the whole list (ListKindRule).
         const auto line = [](DigestKind kind, const char *content, const char *name) {
             return KindHex(kind, content).toLower().toLatin1() + "  " + name + "\n";
         };
-        QTest::newRow("32 digits: MD5 and XXH128 in one list")
+        QTest::newRow("32 digits: an XXH128 value in an unnamed list differs as MD5")
             << "sums.txt" << QByteArray(line(DigestKind::Md5, "alpha", "a.bin") + line(DigestKind::Xxh128, "bravo", "sub/b b.bin"))
-            << QStringList{u"MD5"_qs, u"XXH128"_qs} << u"MM"_qs << Match << u"MSFV_Check"_qs;
-        QTest::newRow("64 digits: SHA-256, BLAKE3 and SHA3-256 in one list")
+            << QStringList{u"MD5"_qs, u"MD5"_qs} << u"MD"_qs << QString() << u"MMD5_Check"_qs;
+        QTest::newRow("64 digits: the first match decides SHA3-256 for the list")
             << "sums.txt"
             << QByteArray(line(DigestKind::Sha3_256, "alpha", "a.bin") + line(DigestKind::Blake3, "bravo", "sub/b b.bin")
                           + line(DigestKind::Sha256, "alpha", "a.bin"))
-            << QStringList{u"SHA3-256"_qs, u"BLAKE3"_qs, u"SHA256"_qs} << u"MMM"_qs << Match << u"MSFV_Check"_qs;
-        QTest::newRow("64 digits: a wrong digest differs after every kind of that length")
+            << QStringList{u"SHA3-256"_qs, u"SHA3-256"_qs, u"SHA3-256"_qs} << u"MDD"_qs << QString() << u"MSHA3_256_Check"_qs;
+        QTest::newRow("64 digits: a wrong digest differs, judged under the first of that length")
             << "sums.txt" << QByteArray(line(DigestKind::Blake3, "other", "a.bin"))
-            << QStringList{u"SHA3-256"_qs} << u"D"_qs << QString() << u"MSHA3_256_Check"_qs;
-        QTest::newRow("32 digits: a wrong digest differs after MD5 and XXH128")
+            << QStringList{u"SHA256"_qs} << u"D"_qs << QString() << u"MSHA256_Check"_qs;
+        QTest::newRow("32 digits: a wrong digest differs as MD5")
             << "sums.txt" << QByteArray(line(DigestKind::Md5, "alpha", "a.bin") + line(DigestKind::Md5, "other", "a.bin"))
-            << QStringList{u"MD5"_qs, u"XXH128"_qs} << u"MD"_qs << QString() << u"MSFV_Check"_qs;
+            << QStringList{u"MD5"_qs, u"MD5"_qs} << u"MD"_qs << QString() << u"MMD5_Check"_qs;
         QTest::newRow("B3SUMS: 64 digits are BLAKE3 alone")
             << "B3SUMS" << QByteArray(line(DigestKind::Blake3, "alpha", "a.bin") + line(DigestKind::Sha256, "bravo", "sub/b b.bin"))
             << QStringList{u"BLAKE3"_qs, u"BLAKE3"_qs} << u"MD"_qs << QString() << u"MBLAKE3_Check"_qs;
