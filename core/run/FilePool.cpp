@@ -137,6 +137,18 @@ private:
         QString opened;
     };
 
+    // How a file is read. A file read in one request costs a spinning disk
+    // no seek between files: only longer ones, not already in memory, are
+    // read from it one at a time.
+    // WithoutSeeks: a disk that does not seek, or a file read in one request.
+    enum class ReadingMode { InMemory, FromSeekingDisk, WithoutSeeks };
+    ReadingMode ModeOf(const Lane &lane) const
+    {
+        if (!s->spinning || lane.size <= s->chunkBytes)
+            return ReadingMode::WithoutSeeks;
+        return InMemory(lane.opened) ? ReadingMode::InMemory : ReadingMode::FromSeekingDisk;
+    }
+
     int FreeLane() const
     {
         for (int i = 0; i < Lanes; ++i) {
@@ -200,9 +212,7 @@ private:
             TellAfterAbort(lane, claim.work.kinds);
             return;
         }
-        // A file read in one request costs a spinning disk no seek between
-        // files: only longer ones wait for the disk, unless already in memory.
-        if (s->spinning && size > s->chunkBytes && !InMemory(lane.opened) && !TakeDisk(lane)) {
+        if (ModeOf(lane) == ReadingMode::FromSeekingDisk && !TakeDisk(lane)) {
             Close(lane);
             return;
         }
