@@ -80,7 +80,9 @@ struct RunController::Loop {
         for (;;) {
             const Request request = run.Requested();
             const bool aborted = request >= Request::Abort, closed = request == Request::Close;
-            if (!source->TakesMore(aborted, closed))
+            // The item in work (captioned) gets its line whatever comes; the
+            // source says whether the run takes another after it.
+            if (!captioned && !source->TakesMore(aborted, closed))
                 break;
             while (!ended && pending.size() < Depth) {
                 Pending next;
