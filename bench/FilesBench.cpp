@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         if (form.Result->document()->blockCount() != count)
             std::fprintf(stderr, "the pane holds %d lines\n", form.Result->document()->blockCount());
         timer.restart();
-        form.AppendResult(QStringLiteral("one more"));
+        form.Result->appendPlainText(QStringLiteral("one more"));
         QCoreApplication::processEvents();
         const double one = double(timer.nsecsElapsed()) * 1e-6;
         timer.restart();

@@ -1,5 +1,5 @@
-// The file digest job hosted by the real main window, against the same job
-// with a window that does nothing, in one process on one X display.
+// A run over one file in the real main window, against the same run without
+// a window (an observer that draws nothing), in one process on one X display.
 //
 //     bench_gui FILE [REPETITIONS]
 //
@@ -10,9 +10,8 @@
 // CRC-32 job in the window against the read loop by the wall clock: what a
 // person waits for, against the least that reading the file takes.
 #include "CpuTime.h"
-#include "FileDigestJob.h"
 #include "Main.h"
-#include "NullHost.h"
+#include "NullRun.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,30 +56,6 @@ void ReadLoop(const QString &path)
     ::close(fd);
 }
 
-// The jobs' host as a run gives it to them: what they show goes to the window,
-// the file is opened as the null host opens it.
-class WindowHost final : public DigestHost {
-public:
-    explicit WindowHost(JobDisplay &window) : window(window) {}
-    void ProcessMessages() override { window.ProcessMessages(); }
-    bool ResultShowPath() const override { return window.ResultShowPath(); }
-    void AppendResult(const QString &line) override { window.AppendResult(line); }
-    void SetProgressPosition(int position) override { window.SetProgressPosition(position); }
-    int ProgressPosition() const override { return window.ProgressPosition(); }
-    void SetPercentCaption(const QString &caption) override { window.SetPercentCaption(caption); }
-    void SetPercentColor(PercentColor color) override { window.SetPercentColor(color); }
-    void SetElapsedText(const QString &text) override { window.SetElapsedText(text); }
-    void SetByteCounts(qint64 position, qint64 size) override { window.SetByteCounts(position, size); }
-    void ClearByteCounts() override { window.ClearByteCounts(); }
-    bool AbortRequested() const override { return false; }
-    void SetJobStartTime(qint64 seconds) override { start = seconds; }
-    qint64 JobStartTime() const override { return start; }
-
-private:
-    JobDisplay &window;
-    qint64 start = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,7 +73,6 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         std::fprintf(stderr, "the window was not shown\n");
-    WindowHost windowHost(form);
 
     double ratio[2] = {0, 0};
     double crcWindowWall = 0;
@@ -106,16 +80,14 @@ int main(int argc, char **argv)
     for (const bool md5 : {true, false}) {
         Speed window, null;
         for (int i = 0; i < repetitions; ++i) {
-            Time(null, bytes, [&] {
-                NullHost host;
-                md5 ? DigestFileMD5(host, path) : DigestFileSFV(host, path);
-            });
-            Time(window, bytes, [&] { md5 ? DigestFileMD5(windowHost, path) : DigestFileSFV(windowHost, path); });
+            Time(null, bytes, [&] { RunAlone(md5 ? DigestKind::Md5 : DigestKind::Crc32, path); });
+            (md5 ? form.MMD5_Check : form.MSFV_Check)->trigger();
+            Time(window, bytes, [&] { form.RunDroppedFiles({path}); });
             if (!md5)
                 Time(read, bytes, [&] { ReadLoop(path); });
         }
         const char *kind = md5 ? "md5" : "crc32";
-        std::printf("  %-6s job in the window %7.3f GB/s (wall %.3f), with a null host %7.3f GB/s (wall %.3f)\n",
+        std::printf("  %-6s run in the window %7.3f GB/s (wall %.3f), without a window %7.3f GB/s (wall %.3f)\n",
                     kind, window.cpu, window.wall, null.cpu, null.wall);
         ratio[md5 ? 0 : 1] = window.cpu / null.cpu;
         if (!md5)

@@ -16,9 +16,8 @@
 #include "Crc32.h"
 #include "EvpDigest.h"
 #include "HexText.h"
-#include "FileDigestJob.h"
 #include "Md5.h"
-#include "NullHost.h"
+#include "NullRun.h"
 #include "Sha256.h"
 #include "Xxh128Digest.h"
 
@@ -115,28 +114,27 @@ std::string EngineObject(const char *path)
     return BytesToHex(digest, sizeof digest);
 }
 
-// The digest at the end of the job's line, after " = ".
+// The digest at the end of the line of a run over the file without a
+// window.
 std::string Job(const std::string &kind, const char *path)
 {
-    NullHost host;
     const QString file = QString::fromLocal8Bit(path);
+    DigestKind digest = DigestKind::Crc32;
     if (kind == "md5")
-        DigestFileMD5(host, file);
+        digest = DigestKind::Md5;
     else if (kind == "sha256")
-        DigestFileSHA256(host, file);
+        digest = DigestKind::Sha256;
     else if (kind == "sha1")
-        DigestFile(host, DigestKind::Sha1, file);
+        digest = DigestKind::Sha1;
     else if (kind == "sha512")
-        DigestFile(host, DigestKind::Sha512, file);
+        digest = DigestKind::Sha512;
     else if (kind == "blake3")
-        DigestFile(host, DigestKind::Blake3, file);
+        digest = DigestKind::Blake3;
     else if (kind == "xxh128")
-        DigestFile(host, DigestKind::Xxh128, file);
+        digest = DigestKind::Xxh128;
     else if (kind == "sha3")
-        DigestFile(host, DigestKind::Sha3_256, file);
-    else
-        DigestFileSFV(host, file);
-    const QString line = host.LastLine();
+        digest = DigestKind::Sha3_256;
+    const QString line = RunAlone(digest, file);
     const int at = line.lastIndexOf(QStringLiteral(" = "));
     return at < 0 ? line.toStdString() : line.mid(at + 3).toStdString();
 }

@@ -350,5 +350,13 @@ dialogstall=$(BENCH_BUILD_DIR=$build bash "$here/bench/dialog_stall.sh")
 printf '%s\n' "$dialogstall" | sed '$d'
 fields+=$(printf '%s\n' "$dialogstall" | tail -n 1)
 
+# An abort behind a share that stalls every open, 10,000 files left
+# (bench_abort): seconds from the abort to the last line, " abortstalled=<s>s",
+# target at most 1 s.
+cmake --build "$build" --parallel "${JOBS:-2}" --target bench_abort >/dev/null
+abortstalled=$("$build/bench/bench_abort")
+printf '%s\n' "$abortstalled" | sed '$d'
+fields+=$(printf '%s\n' "$abortstalled" | tail -n 1)
+
 echo "== by processor time (the process's, reading included): jobmd5/engine=$jobmd5_cpu jobcrc32/engine=$jobcrc32_cpu"
 echo "$fields"

@@ -5,7 +5,7 @@
 // modal window.
 #pragma once
 
-#include "FileDigestJob.h"
+#include "RunReport.h"
 
 #include <QString>
 #include <functional>

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,7 +42,7 @@ QFont WindowFont()
 } // namespace
 
 TForm1::TForm1(QWidget *parent, const RunHooks &hooks)
-    : QMainWindow(parent), run(*this, hooks), eventPassIntervalMs(hooks.EventPassIntervalMs)
+    : QMainWindow(parent), run(hooks)
 {
     InstallProgramTexts();
     setObjectName(QStringLiteral("Form1"));
@@ -198,9 +199,11 @@ void TForm1::BuildPanel()
     percentFont.setPixelSize(13);
     ProgressPercent->setFont(percentFont);
     ProgressPercent->setFixedWidth(60);
-    SetPercentColor(PercentColor::Red);
-    ShowProgress();
+    SetPercentColour(false);
     Panel1Host->installEventFilter(this);
+    runTimer = new QTimer(this);
+    runTimer->setInterval(25);
+    connect(runTimer, &QTimer::timeout, this, &TForm1::ApplyRun);
 }
 
 // Reads the stored options and font, or stores the defaults on a first start
@@ -246,120 +249,11 @@ QString TForm1::PanelText(int panel) const
     }
 }
 
-// The jobs call this after every block. Painting and event handling cost far
-// more than hashing a block, so real passes are spaced a few milliseconds
-// apart; values set in between are put on screen at the next one.
-void TForm1::ProcessMessages()
-{
-    if (sinceLastPass.isValid() && sinceLastPass.elapsed() < eventPassIntervalMs)
-        return;
-    ShowProgress();
-    QCoreApplication::processEvents();
-    sinceLastPass.start();
-}
-
-// How many pane lines a text takes once appended: the pane starts a new line
-// at every '\n', '\r' (a CR LF pair once) and U+2029, and at the two frame
-// marks its document reserves.
-static int PaneLineCount(const QString &text)
-{
-    int lines = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            continue;
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1)
-            ++lines;
-    }
-    return lines;
-}
-
-int TForm1::NextResultLine() const
-{
-    const QTextDocument *pane = Result->document();
-    return (pane->isEmpty() ? 0 : pane->blockCount()) + pendingPaneLines;
-}
-
-// Lines are gathered and added to the pane together at the next event pass:
-// adding a line at a time costs a layout of the pane for each.
-void TForm1::AppendResult(const QString &line)
-{
-    pendingLines.append(line);
-    pendingPaneLines += PaneLineCount(line);
-    if (!run.Running())
-        ShowProgress();
-}
-
-void TForm1::SetProgressPosition(int position)
-{
-    shown.bar = qBound(0, position, 100);
-    progressDirty = true;
-}
-
-void TForm1::SetPercentCaption(const QString &caption)
-{
-    shown.caption = caption;
-    progressDirty = true;
-}
-
-void TForm1::SetPercentColor(PercentColor color)
-{
-    shown.color = color;
-    progressDirty = true;
-}
-
-void TForm1::SetElapsedText(const QString &text)
-{
-    shown.elapsed = text;
-    progressDirty = true;
-}
-
-void TForm1::SetByteCounts(qint64 position, qint64 size)
-{
-    shown.position = position;
-    shown.size = size;
-    shown.counts = true;
-    progressDirty = true;
-}
-
-void TForm1::ClearByteCounts()
-{
-    shown.counts = false;
-    progressDirty = true;
-}
-
-void TForm1::ShowProgress()
-{
-    if (!pendingLines.isEmpty()) {
-        Result->appendPlainText(pendingLines.join(u'\n'));
-        pendingLines.clear();
-        pendingPaneLines = 0;
-    }
-    if (!progressDirty)
-        return;
-    progressDirty = false;
-    if (!shown.windowCaption.isEmpty()) {
-        setWindowTitle(shown.windowCaption);
-        shown.windowCaption.clear();
-    }
-    ProgressBar1->setValue(shown.bar);
-    ProgressPercent->setText(shown.caption);
-    const QColor color = shown.color == PercentColor::Red ? Qt::red : Qt::yellow;
-    if (ProgressPercent->palette().color(QPalette::WindowText) != color) {
-        QPalette palette = ProgressPercent->palette();
-        palette.setColor(QPalette::WindowText, color);
-        ProgressPercent->setPalette(palette);
-    }
-    if (!shown.elapsed.isEmpty())
-        Panel0->setText(shown.elapsed);
-    Panel2->setText(shown.counts ? ByteCountsText(shown.position, shown.size) : QString());
-}
-
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose();
-    // A run in progress winds down first; it closes the window again when it
-    // has ended.
+    // A run in progress is aborted and winds down first; the window closes
+    // once it has ended (Calculate).
     if (run.Running())
         event->ignore();
     else

@@ -1,25 +1,26 @@
 // The main window: the result pane, the menus, the status bar with its
 // progress bar, the entries that start a run, and the commands that act on
-// the pane. It hosts the run's controller: the controller owns the run, the
-// window shows what it reports and passes the user's commands in.
+// the pane. The run's controller carries the run out on threads of its own;
+// the window takes its snapshot every 25 ms, draws it, and passes the user's
+// pause, abort and close in.
 #pragma once
 
 #include "CheckFileSaveDialog.h"
 #include "Dialogs.h"
-#include "FileDigestJob.h"
 #include "FolderDialog.h"
 #include "KnownDigestDialog.h"
 #include "PaneFont.h"
 #include "RunController.h"
 #include "UserSettings.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QVector>
 #include <optional>
 
 class QAction;
+class QEventLoop;
+class QTimer;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -28,7 +29,7 @@ class QStatusBar;
 class TFileDrop;
 class VerdictMarks;
 
-class TForm1 : public QMainWindow, public RunHost {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -123,27 +124,10 @@ public slots:
     void MaboutClick();
     void MexitClick();
 
-public:
-    // RunHost: what the run and its jobs see of the window.
-    void ProcessMessages() override;
-    bool ResultShowPath() const override { return ShowPath; }
-    void AppendResult(const QString &line) override;
-    void SetProgressPosition(int position) override;
-    int ProgressPosition() const override { return shown.bar; }
-    void SetPercentCaption(const QString &caption) override;
-    void SetPercentColor(PercentColor color) override;
-    void SetElapsedText(const QString &text) override;
-    void SetByteCounts(qint64 position, qint64 size) override;
-    void ClearByteCounts() override;
-    void SetRunFrame(bool run) override;
-    void SetCaptionFor(const QString &path) override;
-    int NextResultLine() const override;
-    void SetModeByKind(DigestKind kind) override;
-    void ShowVerdicts(const QVector<JudgedEntry> &entries) override;
-    void ShowSummary(const RunSummary &summary) override;
-
-    // Puts the lines and progress values the jobs have given on screen.
-    void ShowProgress();
+    // Takes the run's snapshot and puts it on screen: the new lines, the
+    // caption, the file shown, the mode; at the run's end, the wait in
+    // Calculate ends.
+    void ApplyRun();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -173,26 +157,29 @@ private:
     // 存成檢查檔 is offered once a run has given a digest, and not during a run.
     void UpdateCheckFileSaveItem();
 
+    // The status bar as a file of the run leaves it: in progress, ended
+    // (its elapsed seconds and colour stay), or cleared.
+    void ShowFileProgress(const FileProgress &file);
+    void ShowFileEnded(const FileProgress &file);
+    void ClearFileProgress();
+    void SetPercentColour(bool yellow);
+    // The run's end: the frame, the verdicts, the box, a close put off.
+    void EndRun(const RunSnapshot &last);
+    int NextResultLine() const;
+    void SetRunFrame(bool running);
+    // The caption names the file shown.
+    void SetCaptionFor(const QString &path);
+
     RunController run;
-    const int eventPassIntervalMs; // RunHooks::EventPassIntervalMs
-    QElapsedTimer sinceLastPass;
+    QTimer *runTimer = nullptr; // takes the run's snapshot while it runs
+    QEventLoop *runWait = nullptr; // Calculate's wait for the run's end
+    // The pane line where each of the run's result lines starts, and how many
+    // it takes, for a verification's marks.
+    QVector<QPair<int, int>> runLines;
+    std::optional<QVector<JudgedEntry>> verdicts;
+    RunSummary summary;
     QLabel *Panel0 = nullptr;
     QWidget *Panel1Host = nullptr;
     QLabel *Panel2 = nullptr;
 
-    // Progress values as the jobs left them, put on screen at the next real
-    // event pass.
-    struct Shown {
-        int bar = 0;
-        QString caption;
-        PercentColor color = PercentColor::Red;
-        QString elapsed;
-        qint64 position = 0;
-        qint64 size = 0;
-        bool counts = false;
-        QString windowCaption; // set at the next pass when not empty
-    } shown;
-    bool progressDirty = false;
-    QStringList pendingLines;
-    int pendingPaneLines = 0; // the pane lines pendingLines will take
 };

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -90,54 +91,9 @@ void TForm1::PrepareRun()
         Result->clear();
 }
 
-void TForm1::Calculate(const RunInput &input)
-{
-    run.Run(input, CheckedKind()); // the menu is off during the run
-}
-
-void TForm1::SetRunFrame(bool running)
-{
-    Nothing->menuAction()->setEnabled(!running);
-    MOption->menuAction()->setEnabled(!running);
-    Mabout->setEnabled(!running);
-    MStop->setVisible(running);
-    FileDrop1->SetEnableDrop(!running);
-    // The pane takes no typing while a run appends to it: a verification
-    // marks its own lines at the end of the pane.
-    Result->setReadOnly(running);
-    UpdateCheckFileSaveItem();
-    if (!running) {
-        ShowProgress();
-        if (run.CloseRequested())
-            close();
-    }
-}
-
-// During a run the caption waits for the next event pass, as the progress
-// values do: set on the display for every file, it cost a run over many small
-// files more than the files themselves.
-void TForm1::SetCaptionFor(const QString &path)
-{
-    shown.windowCaption = QStringLiteral("Sumcrow - ") + ElideMiddle(ReadableFileName(ExtractFileName(path)));
-    progressDirty = true;
-    if (!Running())
-        ShowProgress();
-}
-
-void TForm1::SetModeByKind(DigestKind kind)
-{
-    SetMode(ModeAction(kind));
-}
-
-void TForm1::ShowVerdicts(const QVector<JudgedEntry> &entries)
-{
-    ShowProgress();
-    for (const JudgedEntry &entry : entries)
-        ResultMarks->Mark(entry.line, entry.verdict, entry.recorded, entry.lines);
-    ResultMarks->Show();
-}
-
-void TForm1::ShowSummary(const RunSummary &summary)
+// The box that ends a run; the error box leaves by an exception, caught
+// where the run was started.
+static void ShowSummary(const RunSummary &summary)
 {
     switch (summary.box) {
     case RunSummary::Box::None:
@@ -152,4 +108,58 @@ void TForm1::ShowSummary(const RunSummary &summary)
         break;
     }
     throw AppError(summary.text);
+}
+
+void TForm1::Calculate(const RunInput &input)
+{
+    if (run.Running())
+        return;
+    runLines.clear();
+    verdicts.reset();
+    summary = RunSummary();
+    SetRunFrame(true);
+    // The run tells its end from its own thread: the last snapshot is taken
+    // at once rather than at the next tick.
+    run.Start(input, CheckedKind(), ShowPath,
+              [this] { QMetaObject::invokeMethod(this, [this] { ApplyRun(); }, Qt::QueuedConnection); });
+    QEventLoop wait;
+    runWait = &wait;
+    runTimer->start();
+    wait.exec();
+    runWait = nullptr;
+    runTimer->stop();
+    SetRunFrame(false);
+    if (verdicts) {
+        for (const JudgedEntry &entry : std::as_const(*verdicts)) {
+            if (entry.line >= 0 && entry.line < runLines.size()) {
+                const auto [first, lines] = runLines.at(entry.line);
+                ResultMarks->Mark(first, entry.verdict, entry.recorded, lines);
+            }
+        }
+        ResultMarks->Show();
+    }
+    if (run.CloseRequested()) {
+        close();
+        return;
+    }
+    ShowSummary(summary);
+}
+
+void TForm1::SetRunFrame(bool running)
+{
+    Nothing->menuAction()->setEnabled(!running);
+    MOption->menuAction()->setEnabled(!running);
+    Mabout->setEnabled(!running);
+    MStop->setVisible(running);
+    FileDrop1->SetEnableDrop(!running);
+    // The pane takes no typing while a run appends to it: a verification
+    // marks its own lines at the end of the pane.
+    Result->setReadOnly(running);
+    UpdateCheckFileSaveItem();
+}
+
+
+void TForm1::SetCaptionFor(const QString &path)
+{
+    setWindowTitle(QStringLiteral("Sumcrow - ") + ElideMiddle(ReadableFileName(ExtractFileName(path))));
 }

@@ -1,7 +1,6 @@
 // Commands that act on the result pane and the options that shape its lines.
 #include "Main.h"
 
-#include "FileDigestJob.h"
 
 #include "MessageBoxes.h"
 #include "ResultText.h"

@@ -4,12 +4,18 @@
 #include "About.h"
 #include "PauseDialog.h"
 
-// Holds the running job inside its event pass until the dialog closes; the
-// job's start time moves forward by the time the dialog was open, so the
-// elapsed time leaves the pause out.
+// The pause dialog is the window's own modal dialog: every worker of the run
+// holds before its next block while it is open, and the time it was open is
+// left out of the elapsed time. 中止 aborts the run.
 void TForm1::MStopClick()
 {
-    run.Pause([this] { return TForm2::AskAbort(this); });
+    if (!Running())
+        return;
+    run.Pause();
+    if (TForm2::AskAbort(this))
+        run.RequestAbort();
+    else
+        run.Resume();
 }
 
 void TForm1::MaboutClick()

@@ -1,12 +1,14 @@
-// A file on disk as the reader thread reads it: a regular file or a block
-// device. A FIFO, a socket or a character device is refused: it has no known
-// length, and reading one may wait for ever (or, as /dev/zero, never end).
+// A file on disk as a worker reads it: a regular file or a block device. A
+// FIFO, a socket or a character device is refused: it has no known length,
+// and reading one may wait for ever (or, as /dev/zero, never end).
+#include "ChunkReader.h"
 #include "FileNameBytes.h"
-#include "ReadQueue.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +18,9 @@ namespace {
 constexpr qint64 SmallFileBytes = 128 * 1024;
 
 bool OfBytes(mode_t mode) { return S_ISREG(mode) || S_ISBLK(mode); }
+
+bool SameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 struct DiskFile final : ChunkReader {
     explicit DiskFile(const QString &path) : path(path) {}
     ~DiskFile() override { if (fd >= 0) ::close(fd); }
@@ -34,12 +39,19 @@ struct DiskFile final : ChunkReader {
         const bool plain = S_ISREG(info.st_mode);
         if ((fd = ::open(name.constData(), plain ? flags : flags | O_NONBLOCK)) < 0 && errno == EWOULDBLOCK && !plain)
             fd = ::open(name.constData(), flags);
-        if (fd < 0 || ::fstat(fd, &info) != 0 || !OfBytes(info.st_mode) || (!plain && ::fcntl(fd, F_SETFL, 0) != 0))
+        if (fd < 0) {
+            error = errno;
+            return -1;
+        }
+        if (::fstat(fd, &opened) != 0 || !OfBytes(opened.st_mode) || (!plain && ::fcntl(fd, F_SETFL, 0) != 0))
             return -1; // fcntl clears O_NONBLOCK; the destructor closes the file
-        const qint64 size = S_ISBLK(info.st_mode) ? ::lseek(fd, 0, SEEK_END) : info.st_size;
+        struct statfs where;
+        guessed = plain && ::fstatfs(fd, &where) == 0
+            && (where.f_type == SYSFS_MAGIC || where.f_type == PROC_SUPER_MAGIC);
+        const qint64 size = S_ISBLK(opened.st_mode) ? ::lseek(fd, 0, SEEK_END) : opened.st_size;
         if (size > SmallFileBytes)
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        return S_ISBLK(info.st_mode) && size == 0 ? -1 : size;
+        return S_ISBLK(opened.st_mode) && size == 0 ? -1 : size;
     }
     qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) override
     {
@@ -48,8 +60,24 @@ struct DiskFile final : ChunkReader {
         }
         return got >= 0 ? got : -1;
     }
+    int OpenError() const override { return error; }
+    bool LengthIsReal() const override { return !guessed; }
+    // As tar's "file changed as we read it": the length and both times, to
+    // the nanosecond, against those at the open. A block device has none.
+    bool ChangedSinceOpen() override
+    {
+        struct stat now;
+        if (fd < 0 || !S_ISREG(opened.st_mode) || guessed)
+            return false;
+        return ::fstat(fd, &now) != 0 || now.st_size != opened.st_size || !SameTime(now.st_mtim, opened.st_mtim)
+            || !SameTime(now.st_ctim, opened.st_ctim);
+    }
+
     const QString path;
     int fd = -1;
+    int error = 0;
+    bool guessed = false;
+    struct stat opened = {};
 };
 
 } // namespace

@@ -1,84 +1,320 @@
 #include "RunController.h"
 
-#include "CheckFile.h"
-#include "DigestAhead.h"
 #include "ChecksumKinds.h"
 #include "EntryVerdict.h"
+#include "FilePool.h"
 #include "ListKindRule.h"
 #include "NameLimits.h"
 #include "RunSource.h"
 #include "SpinningDisk.h"
 
-#include <QScopeGuard>
-
 #include <ctime>
+#include <deque>
 #include <optional>
+#include <system_error>
 
 namespace {
 
-// How long the run waits for its source's next item (the walk of a slow
-// file system, the reader of a check file) before it lets pending events
-// run, as the job does while a block is awaited.
-constexpr int SourceWaitSliceMs = 20;
+// How long the loop waits for its source's next item or the oldest file's
+// result before it looks at the requests and the progress again.
+constexpr int WaitSliceMs = 20;
+// Items taken from the source ahead of the oldest without its line.
+constexpr size_t Depth = 1024;
 
 } // namespace
 
-// The host of the run's jobs: what they show goes to the window, what they
-// ask of the run (the abort, the clock, the file) is answered here.
-class RunController::JobHost final : public DigestHost {
-public:
-    explicit JobHost(RunController &run) : run(run), host(run.host) {}
+// The run's own thread: takes the items from the source, hands each file to
+// the pool, and gives every item its line in run order.
+struct RunController::Loop {
+    // One item taken from the source and not yet given its line.
+    struct Pending {
+        RunItem item;
+        bool file = false;        // read by the pool; else its line needs no file
+        QVector<DigestKind> kinds; // the kinds it is digested under
+    };
+    // What a verification gathers while its entries run, to judge at its end.
+    // Each entry is judged by what was computed, never by reading its line
+    // back: a folder or name holding ')' or a line break would misread.
+    struct Verification {
+        QVector<JudgedEntry> judged;
+        // Which checksum judges each entry: the run asks it for the kinds of
+        // an entry's file ahead, and for its judgement in list order; it
+        // never tries an entry again on its own.
+        std::optional<ListKindRule> rule;
+    };
 
-    void ProcessMessages() override { host.ProcessMessages(); }
-    bool ResultShowPath() const override { return host.ResultShowPath(); }
-    void AppendResult(const QString &line) override
-    {
-        if (run.holdLines)
-            run.heldLines.append(line);
-        else
-            host.AppendResult(line);
-    }
-    void SetProgressPosition(int position) override { host.SetProgressPosition(position); }
-    int ProgressPosition() const override { return host.ProgressPosition(); }
-    void SetPercentCaption(const QString &caption) override { host.SetPercentCaption(caption); }
-    void SetPercentColor(PercentColor color) override { host.SetPercentColor(color); }
-    void SetElapsedText(const QString &text) override { host.SetElapsedText(text); }
-    void SetByteCounts(qint64 position, qint64 size) override { host.SetByteCounts(position, size); }
-    void ClearByteCounts() override { host.ClearByteCounts(); }
-
-    bool AbortRequested() const override { return run.abortRequested; }
-    void SetJobStartTime(qint64 seconds) override { run.startTime = seconds; }
-    qint64 JobStartTime() const override { return run.startTime; }
-    qint64 Clock() const override { return run.Clock(); }
-    std::unique_ptr<ByteSource> OpenSource(const QString &path) override { return run.Open(path); }
-
-private:
     RunController &run;
-    RunHost &host;
+    const RunInput input;
+    const DigestKind kind;
+    const bool showPath;
+    std::shared_ptr<FilePool> pool;
+    Verification verification;
+
+    void Run()
+    {
+        // A check file known by its extension sets its mode before it is
+        // read; one of any name once its entries are known (Finish).
+        if (input.kind == RunInput::Kind::CheckFile && input.checkKind)
+            SetMode(*input.checkKind);
+        if (input.kind == RunInput::Kind::CheckFile)
+            verification.rule.emplace(KindOfListName(input.paths.value(0)));
+        const std::unique_ptr<RunSource> source = MakeRunSource(input, kind);
+        PoolOptions options;
+        options.opener = run.hooks.ReadFile;
+        options.spinning = AnyOnSpinningDisk(input.paths, run.hooks.SysRoot);
+        options.threads = run.hooks.Workers;
+        options.startFails = run.hooks.WorkerStartFails;
+        options.abortDeadlineMs = run.hooks.AbortDeadlineMs;
+        pool = std::make_shared<FilePool>(std::move(options));
+        {
+            std::lock_guard<std::mutex> lock(run.mutex);
+            run.pool = pool;
+            if (run.request == Request::Pause)
+                pool->Hold(true);
+            if (run.request >= Request::Abort)
+                pool->Abort();
+        }
+
+        std::deque<Pending> pending;
+        bool ended = false, captioned = false;
+        for (;;) {
+            const Request request = run.Requested();
+            const bool aborted = request >= Request::Abort, closed = request == Request::Close;
+            // The item in work (captioned) gets its line whatever comes; the
+            // source says whether the run takes another after it.
+            if (!captioned && !source->TakesMore(aborted, closed))
+                break;
+            while (!ended && pending.size() < Depth) {
+                Pending next;
+                const RunSource::Step step = source->Next(next.item, pending.empty() ? WaitSliceMs : 0);
+                ended = step == RunSource::Step::End;
+                if (step != RunSource::Step::Item)
+                    break;
+                Submit(next);
+                pending.push_back(std::move(next));
+            }
+            if (pending.empty()) {
+                if (ended || aborted)
+                    break;
+                continue;
+            }
+            Pending &front = pending.front();
+            const bool unrecognized = front.item.isEntry && front.item.entry.Unrecognized;
+            if (!captioned && !unrecognized) {
+                std::lock_guard<std::mutex> lock(run.mutex);
+                run.report.caption = front.item.path;
+                captioned = true;
+            }
+            if (front.file && !pool->WaitOldest(aborted && pool->PastDeadline() ? 0 : WaitSliceMs)) {
+                ShowOldest();
+                if (!pool->PastDeadline())
+                    continue;
+            }
+            if (front.file)
+                GiveLine(front, pool->TakeOldest());
+            else
+                GiveLineWithoutFile(front);
+            pending.pop_front();
+            captioned = false;
+        }
+        if (input.kind == RunInput::Kind::CheckFile && run.Requested() != Request::Close)
+            Finish(*source, ended);
+        std::lock_guard<std::mutex> lock(run.mutex);
+        run.pool.reset();
+        run.shownOpen = false;
+        run.report.ended = true;
+    }
+
+    // Files are read by the pool; a line in no form and a name that can name
+    // no file get their lines without one.
+    void Submit(Pending &next)
+    {
+        const RunItem &item = next.item;
+        next.file = !(item.isEntry && item.entry.Unrecognized) && !CanNameNoFile(item.path);
+        if (!next.file)
+            return;
+        next.kinds = item.isEntry ? verification.rule->Candidates(item.entry) : QVector<DigestKind>{item.kind};
+        if (next.kinds.isEmpty())
+            next.kinds = {item.kind};
+        pool->Submit({item.path, item.instead, next.kinds});
+    }
+
+    // The oldest file's progress, its seconds counted from the first time it
+    // is seen open.
+    void ShowOldest()
+    {
+        qint64 position = 0, size = -1;
+        pool->OldestProgress(position, size);
+        if (size < 0)
+            return;
+        std::lock_guard<std::mutex> lock(run.mutex);
+        if (!run.shownOpen) {
+            run.shownOpen = true;
+            run.shownStart = run.Clock();
+            run.shownPausedBase = run.PausedSeconds();
+        }
+        run.shown.position = position;
+        run.shown.size = size;
+    }
+
+    void Append(const QString &line)
+    {
+        // Under run.mutex.
+        if (run.report.lines.isEmpty())
+            run.report.firstLine = run.linesGiven;
+        run.report.lines.append(line);
+        ++run.linesGiven;
+    }
+
+    void SetMode(DigestKind mode)
+    {
+        std::lock_guard<std::mutex> lock(run.mutex);
+        run.report.mode = mode;
+    }
+
+    void GiveLineWithoutFile(const Pending &front)
+    {
+        const RunItem &item = front.item;
+        std::lock_guard<std::mutex> lock(run.mutex);
+        const int line = run.linesGiven;
+        if (item.isEntry && item.entry.Unrecognized) {
+            // A line in no form is no file checked: it says so, and the run
+            // is no pass.
+            Append(UnrecognizedLine(item.entry.Line, item.entry.Digest));
+            verification.judged.append({line, Verdict::Unreadable, QString()});
+            return;
+        }
+        // A name that can name no file is not opened: its failure line holds
+        // the name as the line shows it, shortened.
+        Append(OpenFailureLine(ShortenedLineName(item.path, showPath)));
+        DigestKind kind = item.kind;
+        if (item.isEntry) {
+            QVector<DigestKind> kinds = verification.rule->Candidates(item.entry);
+            if (kinds.isEmpty())
+                kinds = {item.kind};
+            kind = verification.rule->Judge(item.entry, kinds, QVector<QString>(kinds.size())).kind;
+            verification.judged.append({line, Verdict::Unreadable, item.entry.Digest});
+        }
+        run.entries.append({item.path, kind, JobOutcome()});
+    }
+
+    // The line of a file, for the kind its result chose, and what it shows of
+    // the status panels.
+    void GiveLine(const Pending &front, const FileResult &result)
+    {
+        const RunItem &item = front.item;
+        const QString name = ResultName(showPath, item.path);
+        // A check file's entry is judged by the list's rule, which names the
+        // kind its line shows.
+        DigestKind chosen = front.kinds.first();
+        std::optional<Verdict> verdict;
+        if (item.isEntry) {
+            const bool read = result.end == FileResult::End::Digest && !run.AbortRequested();
+            const ListKindRule::Judgement judgement = verification.rule->Judge(
+                item.entry, front.kinds, read ? result.digests : QVector<QString>(front.kinds.size()));
+            chosen = judgement.kind;
+            verdict = judgement.verdict;
+        }
+        // Once the run is aborted, a file that has bytes gets the abort's
+        // line, however far its work came: the one an empty file's result
+        // line, one that could not be opened its failure line.
+        FileResult::End end = result.end;
+        qint64 position = result.position;
+        if (run.AbortRequested() && result.opened && result.size != 0 && end != FileResult::End::Aborted) {
+            end = FileResult::End::Aborted;
+            position = 0;
+        }
+        JobOutcome outcome;
+        QString text;
+        switch (end) {
+        case FileResult::End::Digest: {
+            const qsizetype at = front.kinds.indexOf(chosen);
+            outcome = {JobOutcome::End::Digest, result.digests.at(at),
+                       result.openedPath.isEmpty() ? item.path : result.openedPath};
+            text = ResultLine(chosen, name, outcome.digest);
+            break;
+        }
+        case FileResult::End::OpenFailed:
+            outcome = {JobOutcome::End::OpenFailed, QString(), QString()};
+            text = OpenFailureLine(name, result.openError);
+            break;
+        case FileResult::End::ReadError:
+        case FileResult::End::Changed:
+        case FileResult::End::NoWorker:
+            outcome = {JobOutcome::End::ReadError, QString(), result.openedPath};
+            text = StopLine(chosen, name, end == FileResult::End::Changed ? ChangedReason
+                                          : end == FileResult::End::NoWorker ? NoWorkerReason
+                                                                               : ReadErrorReason);
+            break;
+        case FileResult::End::Aborted:
+            outcome = {JobOutcome::End::Aborted, QString(), result.openedPath};
+            text = StopLine(chosen, name, AbortReason);
+            break;
+        }
+        std::lock_guard<std::mutex> lock(run.mutex);
+        const int line = run.linesGiven;
+        Append(text);
+        if (result.opened) {
+            FileProgress ended{position, result.size, 0};
+            if (run.shownOpen)
+                ended.seconds = run.Clock() - run.shownStart - (run.PausedSeconds() - run.shownPausedBase);
+            run.report.lastEnded = ended;
+        } else if (end != FileResult::End::OpenFailed) {
+            run.report.clearProgress = true;
+        }
+        run.shownOpen = false;
+        run.entries.append({item.path, chosen, outcome});
+        if (verdict)
+            verification.judged.append({line, outcome.HasDigest() ? *verdict : Verdict::Unreadable, item.entry.Digest});
+    }
+
+    // The end of a verification: the check file's own failure, the mode its
+    // entries share, the verdicts, and the box.
+    void Finish(RunSource &source, bool ended)
+    {
+        const RunSummary failure = ended ? source.Failure() : RunSummary();
+        std::lock_guard<std::mutex> lock(run.mutex);
+        RunSnapshot &report = run.report;
+        if (failure.box != RunSummary::Box::None) {
+            report.summary = failure;
+            return;
+        }
+        const std::optional<DigestKind> shared = verification.rule->SharedKind();
+        if (!input.checkKind && shared)
+            report.mode = *shared;
+        // Every untagged 32-digit entry differed as MD5: the list may be of
+        // XXH128, which such a line is never taken for.
+        if (verification.rule->MayBeXxh128())
+            Append(ListKindRule::Xxh128Advice());
+        // Aborted before the reader had anything: nothing was checked, and
+        // nothing is said of the file.
+        if (!ended && verification.judged.isEmpty())
+            return;
+        // A check file without entries is no pass: an empty or cut-off
+        // download of one would otherwise read as "all files intact".
+        if (verification.judged.isEmpty()) {
+            report.summary = {RunSummary::Box::Information, CheckReportCaption, NoEntriesText};
+            return;
+        }
+        report.verdicts = verification.judged;
+        bool allMatched = true;
+        for (const JudgedEntry &entry : verification.judged)
+            allMatched = allMatched && entry.verdict == Verdict::Match;
+        // An abort while the list was still being read leaves its later
+        // entries unchecked: no pass, however well the checked ones matched.
+        if (allMatched && ended)
+            report.summary = {RunSummary::Box::Information, CheckReportCaption, AllMatchedText};
+    }
 };
 
-// What a verification gathers while its entries run, to judge at its end.
-struct RunController::Verification {
-    explicit Verification(std::optional<DigestKind> named) : rule(named) {}
-    // Each entry is judged by what its job computed, never by reading its
-    // line back: a folder or name holding ')' or a line break would misread.
-    QVector<JudgedEntry> judged;
-    // Which checksum judges each entry; it also knows the checksum every
-    // entry shared.
-    ListKindRule rule;
-};
+RunController::RunController(RunHooks hooks) : hooks(std::move(hooks)) {}
 
-RunController::RunController(RunHost &host, RunHooks hooks)
-    : host(host), hooks(std::move(hooks)), jobHost(std::make_unique<JobHost>(*this))
+RunController::~RunController()
 {
-}
-
-RunController::~RunController() = default;
-
-void RunController::ClearRequests()
-{
-    abortRequested = false;
-    closeRequested = false;
+    if (thread.joinable()) {
+        RequestClose();
+        thread.join();
+    }
 }
 
 qint64 RunController::Clock() const
@@ -86,308 +322,114 @@ qint64 RunController::Clock() const
     return hooks.Clock ? hooks.Clock() : static_cast<qint64>(std::time(nullptr));
 }
 
-void RunController::Pause(const std::function<bool()> &askAbort)
-{
-    if (!running)
-        return;
-    const qint64 t0 = Clock();
-    // The files digested ahead wait too.
-    if (ahead)
-        ahead->Hold(true);
-    const auto release = qScopeGuard([this] {
-        if (ahead)
-            ahead->Hold(false);
-    });
-    if (askAbort())
-        abortRequested = true;
-    const qint64 t1 = Clock();
-    startTime += t1 - t0;
-}
-
-void RunController::Run(const RunInput &input, DigestKind kind)
+void RunController::Start(const RunInput &input, DigestKind kind, bool showPath, std::function<void()> ended)
 {
     if (running)
         return;
+    if (thread.joinable())
+        thread.join();
     running = true;
-    host.SetRunFrame(true);
-    // The items taken from the source and offered ahead, oldest first: a ring
-    // of fixed size, so that a run over many small files allocates nothing
-    // per file for it.
-    std::vector<RunItem> ring(size_t(ReadQueue::Depth) + 1);
-    const auto end = qScopeGuard([this] {
-        // Each run has a reader of its own; at its end the files it did not
-        // take are dropped.
-        readQueue.reset();
-        ahead.reset();
-        current = nullptr;
-        holdLines = false;
-        heldLines.clear();
-        digestingAgain = false;
-        running = false;
-        host.SetRunFrame(false);
-    });
     entries.clear();
-    digestedAhead = 0;
-    if (!hooks.OpenSource)
-        readQueue = std::make_unique<ReadQueue>(hooks.ReadFile);
-    sideBySide = !hooks.OpenSource && !hooks.OneAtATime;
-    spinning = sideBySide && AnyOnSpinningDisk(input.paths, hooks.SysRoot);
-    // A check file known by its extension sets its mode before it is read;
-    // one of any name once its entries are known (Finish).
-    if (input.kind == RunInput::Kind::CheckFile && input.checkKind)
-        host.SetModeByKind(*input.checkKind);
-    const std::unique_ptr<RunSource> source = MakeRunSource(input, kind);
-
-    Verification verification(input.kind == RunInput::Kind::CheckFile ? KindOfListName(input.paths.value(0))
-                                                                      : std::nullopt);
-    size_t head = 0, count = 0;
-    bool ended = false;
-    while (source->TakesMore(abortRequested, closeRequested)) {
-        // Whatever the source has at once is offered ahead, as far as that
-        // goes; it is waited for only when nothing is at hand.
-        while (!ended && count < ring.size()) {
-            RunItem &slot = ring[(head + count) % ring.size()];
-            const RunSource::Step step = source->Next(slot, count == 0 ? SourceWaitSliceMs : 0);
-            ended = step == RunSource::Step::End;
-            if (step != RunSource::Step::Item)
-                break;
-            // An entry's file is read ahead for the first checksum that may
-            // judge it, as far as the list has decided by now.
-            if (slot.isEntry && !slot.entry.Unrecognized)
-                slot.kind = verification.rule.Candidates(slot.entry).value(0, slot.kind);
-            Offer(slot, count > 0);
-            ++count;
-        }
-        if (count == 0) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        report = RunSnapshot();
+        linesGiven = 0;
+        pausedTotal = 0;
+        shownOpen = false;
+        shown = FileProgress();
+    }
+    auto loop = std::make_shared<Loop>(Loop{*this, input, kind, showPath, nullptr, {}});
+    try {
+        thread = std::thread([loop, ended = std::move(ended)] {
+            loop->Run();
             if (ended)
-                break;
-            // While the source has nothing yet (a slow or stuck file system),
-            // the window answers, and an abort or a close ends the wait.
-            host.ProcessMessages();
-            if (abortRequested)
-                break;
-            continue;
-        }
-        RunItem &item = ring[head];
-        head = (head + 1) % ring.size();
-        --count;
-        RunItemOf(item, verification);
+                ended();
+        });
+    } catch (const std::system_error &) {
+        // No thread for the run: it ends at once, with nothing done.
+        std::lock_guard<std::mutex> lock(mutex);
+        report.ended = true;
+        if (ended)
+            ended();
     }
-    if (input.kind == RunInput::Kind::CheckFile && !closeRequested)
-        Finish(input, *source, ended, verification);
 }
 
-// One item: a file's job, or a check file's line judged.
-void RunController::RunItemOf(RunItem &item, Verification &verification)
+RunSnapshot RunController::Take()
 {
-    current = &item;
-    const auto done = qScopeGuard([this] { current = nullptr; });
-    if (!item.isEntry) {
-        DigestOne(item.kind, item.path);
-        return;
-    }
-    // Each entry's mark covers the pane lines its result line took.
-    const int first = host.NextResultLine();
-    if (item.entry.Unrecognized) {
-        // A line in no form is no file checked: it says so, and the run is
-        // no pass.
-        host.AppendResult(QStringLiteral("第 %1 行無法辨識：%2")
-                              .arg(item.entry.Line)
-                              .arg(ShortenedLineName(item.entry.Digest, true)));
-        host.ProcessMessages();
-        verification.judged.append({first, host.NextResultLine() - first, Verdict::Unreadable, QString()});
-        return;
-    }
-    const Verdict verdict = DigestEntry(item, verification.rule);
-    verification.judged.append({first, host.NextResultLine() - first, verdict, item.entry.Digest});
-}
-
-// One file of a run: its name in the caption, its job, its line on screen,
-// and what it computed, kept with the run.
-JobOutcome RunController::DigestOne(DigestKind kind, const QString &path)
-{
-    host.SetCaptionFor(path);
-    // A name that can name no file is not opened: the job is given no file,
-    // and for its failure line the name as the line shows it, shortened.
-    // A file digested ahead is taken from there the first time it is asked
-    // for; digested again with another checksum it is read anew.
-    JobOutcome outcome = CanNameNoFile(path)
-        ? RunDigestJob(*jobHost, kind, ShortenedLineName(path, host.ResultShowPath()), nullptr)
-        : current && current->ahead && ahead && !digestingAgain ? TakeAhead(kind, path)
-        : DigestFile(*jobHost, kind, path);
-    // A source of a test's own cannot tell which name opened: the one asked for.
-    if (outcome.HasDigest() && outcome.OpenedPath.isEmpty())
-        outcome.OpenedPath = path;
-    entries.append({path, kind, outcome});
-    // The new line and the reset progress go on screen, through the same
-    // spaced-out event pass the jobs use.
-    host.ProcessMessages();
-    return outcome;
-}
-
-// An entry is digested under each checksum the list's rule names for it,
-// and judged by the rule. The file read ahead for it (under item.kind) is
-// digested first; when the list has decided on another checksum since, that
-// digest is dropped. Only the lines of the checksum the rule judges by go to
-// the pane and into the run; the others are dropped unseen. Once a checksum
-// matches, those after it in the table's order are not computed: the first
-// match is the one the rule takes.
-Verdict RunController::DigestEntry(const RunItem &item, ListKindRule &rule)
-{
-    const QVector<DigestKind> kinds = rule.Candidates(item.entry);
-    QVector<DigestKind> order = kinds;
-    order.removeOne(item.kind);
-    order.prepend(item.kind);
-    QVector<QString> digests(kinds.size());
-    QVector<QStringList> lines(kinds.size());
-    QVector<std::optional<RunEntry>> done(kinds.size());
-    const auto release = qScopeGuard([this] { holdLines = false; digestingAgain = false; });
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        heldLines.clear();
-        holdLines = true;
-        digestingAgain = i > 0;
-        const JobOutcome outcome = DigestOne(order.at(i), item.path);
-        holdLines = false;
-        const RunEntry entry = entries.takeLast();
-        const qsizetype at = kinds.indexOf(order.at(i));
-        if (at >= 0) {
-            digests[at] = outcome.HasDigest() ? outcome.digest : QString();
-            lines[at] = heldLines;
-            done[at] = entry;
-        }
-        // An abort leaves the entry the line its job gave under a checksum
-        // that may judge it.
-        if ((abortRequested || closeRequested) && at >= 0)
-            break;
-        // The first match in the table's order settles the entry.
-        bool settled = false;
-        for (qsizetype k = 0; k < kinds.size() && done[k]; ++k)
-            if (JudgeOutcome(done[k]->Outcome, item.entry.Digest) == Verdict::Match) {
-                settled = true;
-                break;
-            }
-        if (settled)
-            break;
-    }
-    heldLines.clear();
-    const ListKindRule::Judgement judgement = rule.Judge(item.entry, kinds, digests);
-    const qsizetype shown = kinds.indexOf(judgement.kind);
-    if (done[shown]) {
-        for (const QString &line : std::as_const(lines[shown]))
-            host.AppendResult(line);
-        entries.append(*done[shown]);
-    }
-    host.ProcessMessages();
-    return judgement.verdict;
-}
-
-// Files a test opens itself, lines in no form and names that can name no
-// file are not offered. Every kind reads its files the same way. A file
-// offered while another is at hand (`more`) starts the side-by-side digests,
-// and every file after it goes there too: a run of one file runs as it
-// always did.
-void RunController::Offer(RunItem &item, bool more)
-{
-    item.ahead = false;
-    if (!readQueue || (item.isEntry && item.entry.Unrecognized) || CanNameNoFile(item.path))
-        return;
-    if (sideBySide && more && !ahead && !abortRequested) {
-        ahead = std::make_unique<DigestAhead>(hooks.ReadFile, spinning);
-        sideBySide = ahead->Working();
-        if (!sideBySide)
-            ahead.reset();
-    }
-    if (ahead) {
-        item.ahead = true;
-        ahead->Offer(item.path, item.instead, item.kind);
-        return;
-    }
-    readQueue->Offer(item.path, item.instead);
-}
-
-// The outcome of a file digested ahead, shown as its job would show it;
-// until it is there, the file's progress, with the window's events running.
-// An abort drops what was digested ahead: this file and every later one get
-// the lines that an abort gives, through their jobs.
-JobOutcome RunController::TakeAhead(DigestKind kind, const QString &path)
-{
-    if (!abortRequested && !ahead->WaitOldest(0)) {
-        JobProgress progress(*jobHost);
-        while (!abortRequested && !ahead->WaitOldest(SourceWaitSliceMs)) {
-            qint64 position = 0, size = -1;
-            ahead->OldestProgress(position, size);
-            if (size >= 0)
-                progress.Show(position, size);
-            host.ProcessMessages();
+    RunSnapshot taken;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        taken = std::move(report);
+        report = RunSnapshot();
+        if (shownOpen) {
+            FileProgress now = shown;
+            now.seconds = Clock() - shownStart - (PausedSeconds() - shownPausedBase);
+            taken.shown = now;
         }
     }
-    if (abortRequested) {
-        ahead.reset();
-        sideBySide = false;
-        return DigestFile(*jobHost, kind, path);
+    if (taken.ended) {
+        if (thread.joinable())
+            thread.join();
+        running = false;
     }
-    const JobOutcome outcome = ahead->TakeOldest(path, kind);
-    if (outcome.end == JobOutcome::End::Aborted)
-        return DigestFile(*jobHost, kind, path);
-    ++digestedAhead;
-    return ShowOutcome(*jobHost, kind, path, outcome);
+    return taken;
 }
 
-std::unique_ptr<ByteSource> RunController::Open(const QString &path)
+// Under `mutex`: the seconds paused so far, the pause in progress included.
+qint64 RunController::PausedSeconds() const
 {
-    const bool fallback = current && !current->instead.isEmpty() && path == current->path;
-    const QString instead = fallback ? current->instead : QString();
-    if (hooks.OpenSource) {
-        std::unique_ptr<ByteSource> source = hooks.OpenSource(path);
-        return source || !fallback ? std::move(source) : hooks.OpenSource(instead);
-    }
-    // The run's reader has the file when it was offered; after an abort it
-    // only opens the files left, for their lines.
-    if (readQueue && !digestingAgain)
-        if (std::unique_ptr<ByteSource> source = readQueue->Take(path, instead))
-            return source;
-    if (hooks.ReadFile) {
-        ReadQueue alone(hooks.ReadFile);
-        alone.Offer(path, instead);
-        return alone.Take(path, instead);
-    }
-    return OpenFileSource(path, instead);
+    return pausedTotal + (request == Request::Pause ? Clock() - pausedAt : 0);
 }
 
-// The end of a verification: the check file's own failure, the mode its
-// entries share, the verdicts, and the box.
-void RunController::Finish(const RunInput &input, RunSource &source, bool ended, const Verification &verification)
+void RunController::ClearRequests()
 {
-    const RunSummary failure = ended ? source.Failure() : RunSummary();
-    if (failure.box != RunSummary::Box::None) {
-        host.ShowSummary(failure);
-        return;
-    }
-    if (!input.checkKind)
-        if (const std::optional<DigestKind> shared = verification.rule.SharedKind())
-            host.SetModeByKind(*shared);
+    std::lock_guard<std::mutex> lock(mutex);
+    request = Request::None;
+}
 
-    // Aborted before the reader had anything: nothing was checked, and
-    // nothing is said of the file.
-    if (!ended && verification.judged.isEmpty())
+RunController::Request RunController::Requested() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return request;
+}
+
+void RunController::Pause()
+{
+    if (!running)
         return;
-    const QString caption = QStringLiteral("檢查結果報告");
-    // A check file without entries is no pass: an empty or cut-off download
-    // of one would otherwise read as "all files intact".
-    if (verification.judged.isEmpty()) {
-        host.ShowSummary({RunSummary::Box::Information, caption, QStringLiteral("檢查檔中沒有列出任何檔案")});
+    std::lock_guard<std::mutex> lock(mutex);
+    if (request != Request::None)
         return;
+    request = Request::Pause;
+    pausedAt = Clock();
+    if (pool)
+        pool->Hold(true);
+}
+
+void RunController::Resume()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (request != Request::Pause)
+        return;
+    pausedTotal += Clock() - pausedAt;
+    request = Request::None;
+    if (pool)
+        pool->Hold(false);
+}
+
+void RunController::RequestAbort() { Raise(Request::Abort); }
+void RunController::RequestClose() { Raise(Request::Close); }
+
+void RunController::Raise(Request raised)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (request == Request::Pause) {
+        pausedTotal += Clock() - pausedAt;
+        if (pool)
+            pool->Hold(false);
     }
-    // A list of 32-digit values none of which matched as MD5 may be an
-    // XXH128 list, which only its name or its tags may make it.
-    if (verification.rule.MayBeXxh128())
-        host.AppendResult(ListKindRule::Xxh128Advice());
-    host.ShowVerdicts(verification.judged);
-    bool allMatched = true;
-    for (const JudgedEntry &entry : verification.judged)
-        allMatched = allMatched && entry.verdict == Verdict::Match;
-    // An abort while the list was still being read leaves its later entries
-    // unchecked: no pass, however well the checked ones matched.
-    if (allMatched && ended)
-        host.ShowSummary({RunSummary::Box::Information, caption, QStringLiteral("完成檢查, 完全吻合")});
+    if (request < raised)
+        request = raised;
+    if (pool)
+        pool->Abort();
 }

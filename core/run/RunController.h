@@ -1,121 +1,92 @@
-// One run, without a window: its input, the order in which the input's items
-// run, the job of each file, what each job computed, the verdicts of a
-// verification, the user's pause, abort and close requests, and the end of
-// the run. One loop serves every kind of run (files, folder trees, a check
-// file's entries); the window is its host (RunHost) and passes the user's
-// commands in.
+// One run, without a window, on a thread of its own: its input, the order in
+// which the input's items get their lines, the work of each file (done by the
+// run's pool of workers, FilePool), the verdicts of a verification, the
+// user's requests and the end of the run. One loop serves every kind of run
+// (files, folder trees, a check file's entries).
+//
+// The run calls into nobody: whoever shows it takes a snapshot (Take) as
+// often as it likes, and passes the user's requests in. Nothing here waits
+// on a file or runs an event loop.
 #pragma once
 
-#include "FileDigestJob.h"
-#include "ReadQueue.h"
 #include "RunHooks.h"
-#include "RunHost.h"
 #include "RunInput.h"
+#include "RunReport.h"
 
-#include <QStringList>
 #include <QVector>
 
 #include <functional>
 #include <memory>
-#include <vector>
+#include <mutex>
+#include <thread>
 
-class DigestAhead;
-class ListKindRule;
-class RunSource;
-struct RunItem;
-
-// One file of a run, in run order, with what its job computed.
-struct RunEntry {
-    QString Path;
-    DigestKind Kind;
-    JobOutcome Outcome;
-};
+class FilePool;
 
 class RunController {
 public:
-    explicit RunController(RunHost &host, RunHooks hooks = RunHooks());
+    // What the user asks of the run in progress. A close is an abort, and a
+    // verification also ends after the entry in work, without verdicts or box.
+    enum class Request { None, Pause, Abort, Close };
+
+    explicit RunController(RunHooks hooks = RunHooks());
+    // A run in progress is closed first; its thread is joined (it waits on
+    // no file), its workers are not.
     ~RunController();
     RunController(const RunController &) = delete;
     RunController &operator=(const RunController &) = delete;
 
-    // One run, start to end: every item of the input through its job, in
-    // order, then a verification's verdicts and box. `kind` is the checksum
-    // of files and folders (a check file's entries say their own). Does
-    // nothing while a run is in progress: a run never starts inside another.
-    void Run(const RunInput &input, DigestKind kind);
+    // Starts a run on its own thread: every item of the input in order,
+    // then a verification's verdicts and box. `kind` is the checksum of files
+    // and folders (a check file's entries say their own); `showPath`: lines
+    // name files by their whole path. `ended` is called on the run's thread
+    // once the run has ended, for a window to take its last snapshot then.
+    // Does nothing while a run is in progress.
+    void Start(const RunInput &input, DigestKind kind, bool showPath, std::function<void()> ended = {});
+    // From Start until Take has given the snapshot that says the run ended.
     bool Running() const { return running; }
+    // What the run has to show since the last snapshot.
+    RunSnapshot Take();
 
-    // The user's commands. A run's requests are cleared before it starts
-    // (by whoever starts it, before any dialog it shows).
+    // A run's requests are cleared before it starts (by whoever starts it,
+    // before any dialog it shows).
     void ClearRequests();
-    // Stops the job in work at its next block; the rest of the run goes as
-    // its kind says (RunSource::TakesMore).
-    void RequestAbort() { abortRequested = true; }
-    // The window is being closed: an abort, and a verification ends after
-    // the entry in work, without verdicts or box.
-    void RequestClose() { closeRequested = abortRequested = true; }
-    // Holds the job in work while askAbort runs (the pause dialog, inside
-    // the job's event pass); the job's start time moves forward by the time
-    // it took, so the elapsed time leaves the pause out. askAbort's answer
-    // true aborts. Nothing happens when no run is in progress.
-    void Pause(const std::function<bool()> &askAbort);
+    // Every worker holds before its next block until Resume; the time paused
+    // is left out of the seconds shown. Nothing happens when no run is in
+    // progress.
+    void Pause();
+    void Resume();
+    void RequestAbort();
+    void RequestClose();
+    Request Requested() const;
+    bool AbortRequested() const { return Requested() >= Request::Abort; }
+    bool CloseRequested() const { return Requested() == Request::Close; }
 
-    bool AbortRequested() const { return abortRequested; }
-    bool CloseRequested() const { return closeRequested; }
-    // The start of the job in work (or the last one), in seconds of Clock().
-    qint64 JobStartTime() const { return startTime; }
     qint64 Clock() const;
-
     // The files of the last run (the entries of a verification), in run
-    // order; emptied when the next run starts.
+    // order; emptied when the next run starts, and read once a run has ended.
     const QVector<RunEntry> &Entries() const { return entries; }
-    // How many files of the last run were digested side by side with others.
-    int DigestedAhead() const { return digestedAhead; }
+
+    struct Loop;
 
 private:
-    class JobHost;
-    struct Verification;
+    void Raise(Request request);
+    qint64 PausedSeconds() const; // under `mutex`
 
-    void RunItemOf(RunItem &item, Verification &verification);
-    JobOutcome DigestOne(DigestKind kind, const QString &path);
-    Verdict DigestEntry(const RunItem &item, ListKindRule &rule);
-    void Offer(RunItem &item, bool more);
-    JobOutcome TakeAhead(DigestKind kind, const QString &path);
-    std::unique_ptr<ByteSource> Open(const QString &path);
-    void Finish(const RunInput &input, RunSource &source, bool ended, const Verification &verification);
-
-    RunHost &host;
     const RunHooks hooks;
-    std::unique_ptr<JobHost> jobHost;
-
     bool running = false;
-    bool abortRequested = false;
-    bool closeRequested = false;
-    qint64 startTime = 0;
-    QVector<RunEntry> entries;
+    std::thread thread;
 
-    // The files of the run in work, read ahead of their jobs; none when a
-    // test opens the files itself.
-    std::unique_ptr<ReadQueue> readQueue;
-    // Whether files of the run in work may be digested side by side: not
-    // when a test opens the files itself or asks for one at a time. On a
-    // spinning disk (`spinning`), only files in memory are.
-    bool sideBySide = false;
-    bool spinning = false;
-    // The files digested side by side, from the first that is offered while
-    // another is at hand on; dropped at an abort, when every later file goes
-    // the way of one at a time.
-    std::unique_ptr<DigestAhead> ahead;
-    int digestedAhead = 0;
-    // The item whose job runs: the path it opens instead comes with it.
-    const RunItem *current = nullptr;
-    // While set, result lines are kept in heldLines instead of going to the
-    // pane: an entry digested under each checksum its list's rule names, of
-    // which only the one it is judged by shows.
-    bool holdLines = false;
-    QStringList heldLines;
-    // While an entry is digested again with another checksum of its length:
-    // the run's reader has moved on to the next entries, so the file is
-    // opened apart, and what was read ahead for them stays.
-    bool digestingAgain = false;
+    // Shared between the run's thread and the one that shows it.
+    mutable std::mutex mutex;
+    Request request = Request::None;
+    std::shared_ptr<FilePool> pool;   // the run's workers, while it has them
+    qint64 pausedAt = 0;              // when the pause in progress began
+    qint64 pausedTotal = 0;           // seconds paused during the run
+    RunSnapshot report;               // gathered for the next Take
+    int linesGiven = 0;               // result lines so far
+    bool shownOpen = false;           // the file shown is open
+    FileProgress shown;
+    qint64 shownStart = 0, shownPausedBase = 0;
+
+    QVector<RunEntry> entries;
 };

@@ -1,32 +1,29 @@
-// What tests replace in a run: the clock, the opening of files and the
-// spacing of event passes. A program run leaves every field as it is.
+// What tests replace in a run: the clock, the opening of files, the number
+// of workers and whether one can start. A program run leaves every field as
+// it is.
 #pragma once
 
-#include "ByteSource.h"
-#include "ReadQueue.h"
+#include "ChunkReader.h"
 
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 struct RunHooks {
-    // The clock in whole seconds; the system's when empty.
+    // The clock in whole seconds; the system's when empty. Called from the
+    // run's thread and from the thread that pauses it.
     std::function<qint64()> Clock;
-    // Opens the files the jobs read; when set, nothing is read ahead and
-    // every file is opened through it (OpenFileSource when empty).
-    std::function<std::unique_ptr<ByteSource>(const QString &path)> OpenSource;
-    // Opens the files the run reads on threads of its own (OpenDiskFile when
-    // empty): tests give files that change while they are read. Called from
+    // Opens the files the workers read (OpenDiskFile when empty): tests give
+    // files that fail, block or change while they are read. Called from
     // several threads at once.
     ChunkOpener ReadFile;
-    // Every file runs after the one before, never side by side with others:
-    // for tests and benchmarks that compare the two ways.
-    bool OneAtATime = false;
     // Where the kernel tells which disks spin (SpinningDisk.h): tests give a
     // tree of their own.
     QString SysRoot = QStringLiteral("/sys");
-    // The shortest time between two real event passes of the window during a
-    // job; passes asked for sooner are skipped. Zero lets every pass run.
-    int EventPassIntervalMs = 25;
+    // The workers of a run; 0: one per core.
+    int Workers = 0;
+    // Makes the start of a worker fail, as a thread creation error does.
+    std::function<bool(int worker)> WorkerStartFails;
+    // After an abort, how long files are still opened to tell their lines.
+    int AbortDeadlineMs = 500;
 };

@@ -63,10 +63,9 @@ public:
         return path;
     }
 
-    // A window whose event passes all run, with the given hooks.
-    static std::unique_ptr<TForm1> NewForm(RunHooks hooks = RunHooks())
+    // A window with the given run hooks.
+    static std::unique_ptr<TForm1> NewForm(const RunHooks &hooks = RunHooks())
     {
-        hooks.EventPassIntervalMs = 0;
         return std::make_unique<TForm1>(nullptr, hooks);
     }
 

@@ -5,7 +5,7 @@
 
 #include "Blake3Digest.h"
 #include "Crc32.h"
-#include "FileDigestJob.h"
+#include "RunReport.h"
 #include "Xxh128Digest.h"
 
 #include <QByteArray>

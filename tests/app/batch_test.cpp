@@ -194,7 +194,10 @@ private slots:
         const QString a = fx.Write(QStringLiteral("a.bin"), QByteArray(8 * 1024, 'a'));
         const QString empty = fx.Write(QStringLiteral("empty.bin"), QByteArray());
         const QString b = fx.Write(QStringLiteral("b.bin"), QByteArray(8 * 1024, 'b'));
-        auto form = AppFixture::NewForm();
+        // Every file is opened after the abort, however busy the machine.
+        RunHooks hooks;
+        hooks.AbortDeadlineMs = 600000;
+        auto form = AppFixture::NewForm(hooks);
         form->MShowPath->trigger();
         form->show();
         QTimer::singleShot(0, form.get(), [&] { form->close(); });

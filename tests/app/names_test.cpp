@@ -4,7 +4,9 @@
 // with the name in that line cut to at most 4,096 characters, "…" in the
 // middle; the entries after it are verified as usual.
 #include "AppFixture.h"
-#include "ByteSource.h"
+#include "ChunkReader.h"
+
+#include <mutex>
 #include "VerdictMarks.h"
 
 #include <QAction>
@@ -43,11 +45,13 @@ private slots:
         const QString check = fx.Write(QStringLiteral("list.md5"),
                                        "MD5 (" + name.toUtf8() + ") = " + Md5Hex("alpha").toLatin1()
                                            + "\nMD5 (b.bin) = " + Md5Hex("bravo").toLatin1() + "\n");
-        QStringList opened;
+        QStringList opened; // by the workers, in any order
+        std::mutex openedMutex;
         RunHooks hooks;
-        hooks.OpenSource = [&opened](const QString &path) {
+        hooks.ReadFile = [&](const QString &path) {
+            std::lock_guard<std::mutex> lock(openedMutex);
             opened << path;
-            return OpenFileSource(path);
+            return OpenDiskFile(path);
         };
         auto form = AppFixture::NewForm(hooks);
         if (!showPath)
@@ -57,7 +61,10 @@ private slots:
         const QString path = fx.dir.filePath(name);
         const QString b = fx.dir.filePath(QStringLiteral("b.bin"));
         const QStringList expectedOpens = refused ? QStringList{b} : QStringList{path, b};
-        QCOMPARE(opened, expectedOpens);
+        opened.sort();
+        QStringList expected = expectedOpens;
+        expected.sort();
+        QCOMPARE(opened, expected);
         QVERIFY(fx.boxes.isEmpty());
         const QStringList lines = AppFixture::Lines(*form);
         QCOMPARE(lines.size(), 2);

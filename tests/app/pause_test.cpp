@@ -2,10 +2,12 @@
 // rest of the run, and the next run is unaffected.
 #include "AppFixture.h"
 #include "PauseDialog.h"
+#include "../core/GatedReader.h"
 
 #include <QAction>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 class PauseTest : public QObject {
@@ -15,44 +17,52 @@ private slots:
     void pauseIsLeftOutOfTheElapsedTime()
     {
         AppFixture fx;
-        const QString a = fx.Write(QStringLiteral("a.bin"), QByteArray(8 * 1024, 'a'));
+        const QString a = fx.dir.filePath(QStringLiteral("a.bin"));
         const QString b = fx.Write(QStringLiteral("b.bin"), QByteArray(8 * 1024, 'b'));
-        qint64 now = 5000;
+        const QByteArray aBytes(8 * 1024, 'a');
+        // a.bin's first read waits until the second pause lets it go.
+        auto gate = std::make_shared<ReadGate>();
+        std::atomic<qint64> now{5000};
         RunHooks hooks;
-        hooks.Clock = [&now] { return now; };
+        hooks.Clock = [&now] { return now.load(); };
+        hooks.ReadFile = [&](const QString &path) -> std::unique_ptr<ChunkReader> {
+            if (path == a)
+                return std::make_unique<GatedReader>(gate, aBytes);
+            return OpenDiskFile(path);
+        };
         auto form = AppFixture::NewForm(hooks);
         QStringList elapsedAfterPause;
         int pauses = 0;
-        auto pause = [&](int seconds) {
-            TForm2::SetNextAnswer([&, seconds](TForm2 &) {
+        auto pause = [&](int seconds, bool release) {
+            TForm2::SetNextAnswer([&, seconds, release](TForm2 &) {
                 now += seconds;
                 ++pauses;
+                if (release)
+                    gate->Open();
                 return TForm2::Answer::Resume;
             });
             form->MStop->trigger();
         };
-        // Events also pass while the job waits for its file to open, which
-        // on a busy machine may take a while: the pause comes once the job
-        // has started its clock.
-        std::function<void()> onceStarted = [&] {
-            if (form->Controller().JobStartTime() != 5000) {
-                QTimer::singleShot(0, form.get(), onceStarted);
+        // The pauses come once the window shows a.bin open (its clock runs).
+        std::function<void()> onceShown = [&] {
+            form->ApplyRun();
+            if (form->PanelText(2) != QStringLiteral("0 / 8192")) {
+                QTimer::singleShot(1, form.get(), onceShown);
                 return;
             }
-            now += 3; // the job has run 3 s
-            pause(10);
-            QTimer::singleShot(0, form.get(), [&] {
-                elapsedAfterPause << form->PanelText(0);
-                pause(4); // a second pause in the same job
-                now += 1;
-            });
+            now += 3; // the file has been open 3 s
+            pause(10, false);
+            form->ApplyRun();
+            elapsedAfterPause << form->PanelText(0);
+            now += 1;
+            pause(4, true); // a second pause in the same file
         };
-        QTimer::singleShot(0, form.get(), onceStarted);
+        QTimer::singleShot(0, form.get(), onceShown);
         AppFixture::Drop(*form, {a});
         QCOMPARE(pauses, 2);
         QCOMPARE(elapsedAfterPause, QStringList(QStringLiteral("歷時：3秒")));
         QCOMPARE(form->PanelText(0), QStringLiteral("歷時：4秒"));
-        QCOMPARE(form->Controller().JobStartTime(), qint64(5000 + 14));
+        QCOMPARE(AppFixture::Lines(*form), QStringList(QStringLiteral("MD5 (") + a + QStringLiteral(") = ") + Md5Hex(aBytes)));
 
         // The next file starts its own clock.
         AppFixture::Drop(*form, {b});
@@ -69,7 +79,10 @@ private slots:
                                    fx.Write(QStringLiteral("empty.bin"), QByteArray()),
                                    fx.dir.filePath(QStringLiteral("missing.bin")),
                                    fx.Write(QStringLiteral("3.bin"), QByteArray(8 * 1024, '3'))};
-        auto form = AppFixture::NewForm();
+        // Every file is opened after the abort, however busy the machine.
+        RunHooks hooks;
+        hooks.AbortDeadlineMs = 600000;
+        auto form = AppFixture::NewForm(hooks);
         form->MShowPath->trigger();
         QTimer::singleShot(0, form.get(), [&] {
             TForm2::SetNextAnswer(TForm2::Answer::Abort);

@@ -1,6 +1,7 @@
 // Verifying .sfv, .md5 and .sha256 check files: entry rules, relative paths,
 // the summary box, mismatches, unreadable check files and a close mid-way.
 #include "AppFixture.h"
+#include "../core/GatedReader.h"
 #include "Crc32.h"
 #include "VerdictMarks.h"
 
@@ -279,9 +280,21 @@ private slots:
             QStringLiteral("list.md5"),
             "MD5 (a.bin) = " + Md5Hex(QByteArray(4096, 'a')).toLatin1() + "\nMD5 (b.bin) = "
                 + Md5Hex(QByteArray(4096, 'b')).toLatin1() + "\n");
-        auto form = AppFixture::NewForm();
+        // The close comes while a.bin is being read.
+        auto gate = std::make_shared<ReadGate>();
+        RunHooks hooks;
+        hooks.ReadFile = [gate](const QString &path) -> std::unique_ptr<ChunkReader> {
+            if (path.endsWith(QStringLiteral("a.bin")))
+                return std::make_unique<GatedReader>(gate, QByteArray(4096, 'a'));
+            return OpenDiskFile(path);
+        };
+        auto form = AppFixture::NewForm(hooks);
         form->show();
-        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        QTimer::singleShot(0, form.get(), [&] {
+            QVERIFY(gate->WaitFor(&ReadGate::reading));
+            form->close();
+            gate->Open();
+        });
         AppFixture::Drop(*form, {check});
         QCOMPARE(AppFixture::Lines(*form).size(), 1);
         QVERIFY(AppFixture::Lines(*form).first().endsWith(QStringLiteral("==> 計算中斷 ")));

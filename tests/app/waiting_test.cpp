@@ -30,10 +30,10 @@ class WaitingTest : public QObject {
         StuckRun()
         {
             RunHooks hooks;
-            hooks.OpenSource = [this](const QString &path) -> std::unique_ptr<ByteSource> {
+            hooks.ReadFile = [this](const QString &path) -> std::unique_ptr<ChunkReader> {
                 if (path == stuck)
-                    return ReadAheadSource(std::make_unique<GatedReader>(gate, stuckBytes));
-                return OpenFileSource(path);
+                    return std::make_unique<GatedReader>(gate, stuckBytes);
+                return OpenDiskFile(path);
             };
             form = AppFixture::NewForm(hooks);
             form->MShowPath->trigger(); // bare names
@@ -48,8 +48,10 @@ private slots:
         StuckRun run;
         bool paused = false;
         QTimer::singleShot(0, run.form.get(), [&] {
+            QVERIFY(run.gate->WaitFor(&ReadGate::reading));
             TForm2::SetNextAnswer([&](TForm2 &) {
-                paused = run.gate->WaitFor(&ReadGate::reading) && run.Lines().isEmpty();
+                run.form->ApplyRun();
+                paused = run.Lines().isEmpty();
                 run.gate->Open(); // the disk comes back while the dialog is open
                 return TForm2::Answer::Resume;
             });
@@ -65,6 +67,7 @@ private slots:
     {
         StuckRun run;
         QTimer::singleShot(0, run.form.get(), [&] {
+            QVERIFY(run.gate->WaitFor(&ReadGate::reading));
             TForm2::SetNextAnswer(TForm2::Answer::Abort);
             run.form->MStop->trigger();
         });
@@ -81,7 +84,10 @@ private slots:
     {
         StuckRun run;
         run.form->show();
-        QTimer::singleShot(0, run.form.get(), [&] { run.form->close(); });
+        QTimer::singleShot(0, run.form.get(), [&] {
+            QVERIFY(run.gate->WaitFor(&ReadGate::reading));
+            run.form->close();
+        });
         run.Run();
         QVERIFY(!run.form->isVisible());
         QCOMPARE(run.Lines().first(), QStringLiteral("MD5 (stuck.iso) ==> 計算中斷 "));

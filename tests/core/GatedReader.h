@@ -1,8 +1,8 @@
-// A file for the reader thread whose open, reads or close wait until the test
+// A file for a worker whose open, reads or close wait until the test
 // opens a gate, and that tells when each has started and on which thread.
 #pragma once
 
-#include "ReadQueue.h"
+#include "ChunkReader.h"
 
 #include <QByteArray>
 
@@ -96,12 +96,3 @@ private:
     std::shared_ptr<ReadGate> gate;
     QByteArray bytes;
 };
-
-// A source read from the given reader by a reader thread of its own.
-inline std::unique_ptr<ByteSource> ReadAheadSource(std::unique_ptr<ChunkReader> reader)
-{
-    auto given = std::make_shared<std::unique_ptr<ChunkReader>>(std::move(reader));
-    ReadQueue queue([given](const QString &) { return std::move(*given); });
-    queue.Offer(QString());
-    return queue.Take(QString());
-}

@@ -1,12 +1,10 @@
-// Files on disk through the run's reader: each job gets its own file in the
-// order offered, and the path that opened; files that are no files of bytes
-// are never opened for reading; a file cut while read, one under a lease, one
-// on tmpfs and one from the disk are each read as they should be.
-#include "ByteSource.h"
+// Files on disk through a run's workers: files that are no files of bytes
+// are never opened for reading and leave the status panels as they were; a
+// file under a lease, one on tmpfs and one from the disk are each read as
+// they should be.
 #include "Crc32.h"
-#include "FileDigestJob.h"
-#include "ReadQueue.h"
-#include "RecordingHost.h"
+#include "RunController.h"
+#include "RunWatcher.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -65,6 +64,17 @@ qint64 CachedPages(const QString &path)
     return pages;
 }
 
+// The lines of a run over the paths, bare names, and what it left on the
+// status panels.
+RunWatcher RunOver(const QStringList &paths, DigestKind kind, std::function<void(RunController &)> onSnapshot = {})
+{
+    RunController run;
+    RunWatcher watcher;
+    watcher.onSnapshot = std::move(onSnapshot);
+    watcher.Run(run, RunInput::Selection(paths), kind, false);
+    return watcher;
+}
+
 class ReadFilesTest : public ::testing::Test {
 protected:
     QString Write(const QString &name, const QByteArray &bytes, bool synced = false)
@@ -78,105 +88,10 @@ protected:
             fsync(file.handle());
         return path;
     }
-    // The line of an MD5 job over the source taken for the path, and the
-    // path that opened.
-    static QString DigestTaken(ReadQueue &queue, const QString &path, const QString &otherwise = QString(),
-                               QString *opened = nullptr)
-    {
-        RecordingHost host;
-        host.showPath = false;
-        host.keepRefreshes = false;
-        std::unique_ptr<ByteSource> source = queue.Take(path, otherwise);
-        if (!source)
-            return QStringLiteral("not taken");
-        RunDigestJob(host, DigestKind::Md5, path, source.get());
-        if (opened)
-            *opened = source->OpenedPath();
-        return host.lines.value(0);
-    }
-    static QStringList SfvLines(const QString &path)
-    {
-        RecordingHost host;
-        host.showPath = false;
-        host.keepRefreshes = false;
-        DigestFileSFV(host, path);
-        return host.lines;
-    }
+    static QStringList SfvLines(const QString &path) { return RunOver({path}, DigestKind::Crc32).lines; }
 
     QTemporaryDir dir;
 };
-
-TEST_F(ReadFilesTest, EachJobGetsItsOwnFileInTheOrderOfferedAndThePathThatOpened)
-{
-    // The same file twice, an empty one, a small and a large one, one that
-    // is missing, and a second name tried when the first cannot be opened.
-    const QByteArray large = Pattern(3 * 1024 * 1024 + 7, 5);
-    const QString a = Write(QStringLiteral("a.bin"), "alpha");
-    const QString empty = Write(QStringLiteral("empty.bin"), QByteArray());
-    const QString big = Write(QStringLiteral("big.bin"), large);
-    const QString missing = dir.filePath(QStringLiteral("missing.bin"));
-    const QString instead = Write(QStringLiteral("instead.bin"), "bravo");
-    const QString named = dir.filePath(QStringLiteral("named.bin"));
-
-    ReadQueue queue;
-    for (const QString &path : {a, empty, big, a, missing})
-        queue.Offer(path);
-    queue.Offer(named, instead);
-    queue.Offer(a, instead);
-
-    struct Case {
-        QString path, otherwise, line, opened;
-    };
-    const Case cases[] = {
-        {a, {}, QStringLiteral("MD5 (a.bin) = ") + Md5Of("alpha"), a},
-        {empty, {}, QStringLiteral("MD5 (empty.bin) = ") + Md5Of(QByteArray()), empty},
-        {big, {}, QStringLiteral("MD5 (big.bin) = ") + Md5Of(large), big},
-        {a, {}, QStringLiteral("MD5 (a.bin) = ") + Md5Of("alpha"), a},
-        {missing, {}, QStringLiteral("檔案(missing.bin)無法開啟，可能不存在或為目錄"), QString()},
-        {named, instead, QStringLiteral("MD5 (named.bin) = ") + Md5Of("bravo"), instead},
-        {a, instead, QStringLiteral("MD5 (a.bin) = ") + Md5Of("alpha"), a},
-    };
-    for (const Case &c : cases) {
-        QString opened = QStringLiteral("unset");
-        EXPECT_EQ(DigestTaken(queue, c.path, c.otherwise, &opened), c.line);
-        EXPECT_EQ(opened, c.opened) << c.path.toStdString();
-    }
-}
-
-TEST_F(ReadFilesTest, ARunThatGoesAnotherWayGetsNoStaleSource)
-{
-    const QString a = Write(QStringLiteral("a.bin"), "alpha");
-    const QString b = Write(QStringLiteral("b.bin"), "bravo");
-    ReadQueue queue;
-    queue.Offer(a);
-    queue.Offer(b);
-    // A file not next in the run drops everything offered.
-    EXPECT_EQ(DigestTaken(queue, b), QStringLiteral("not taken"));
-    EXPECT_EQ(DigestTaken(queue, a), QStringLiteral("not taken"));
-    // The same name with another second name is another file.
-    queue.Offer(a);
-    EXPECT_EQ(DigestTaken(queue, a, b), QStringLiteral("not taken"));
-    // Offers after that are taken again.
-    queue.Offer(b);
-    EXPECT_EQ(DigestTaken(queue, b), QStringLiteral("MD5 (b.bin) = ") + Md5Of("bravo"));
-}
-
-// Many files of nearly half a chunk, more than the queue holds at once: the
-// reader waits for the jobs, and every job still gets its own file.
-TEST_F(ReadFilesTest, FilesBeyondWhatTheQueueHoldsAreReadAsTheirJobsCome)
-{
-    QStringList paths;
-    QList<QByteArray> contents;
-    for (int i = 0; i < 300; ++i) {
-        contents << Pattern(127 * 1024, char(i));
-        paths << Write(QStringLiteral("f%1.bin").arg(i), contents.last());
-    }
-    ReadQueue queue;
-    for (const QString &path : paths)
-        queue.Offer(path);
-    for (int i = 0; i < paths.size(); ++i)
-        ASSERT_EQ(DigestTaken(queue, paths[i]), QStringLiteral("MD5 (f%1.bin) = ").arg(i) + Md5Of(contents[i]));
-}
 
 TEST_F(ReadFilesTest, FifosSocketsAndCharacterDevicesGetTheOpenFailureLine)
 {
@@ -195,38 +110,15 @@ TEST_F(ReadFilesTest, FifosSocketsAndCharacterDevicesGetTheOpenFailureLine)
     ASSERT_EQ(listen(sock, 1), 0);
 
     for (const QString &path : {fifo, fed, socketPath, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null")}) {
-        RecordingHost host;
-        host.showPath = false;
-        DigestFileMD5(host, path);
-        DigestFileSFV(host, path);
-        const QString failure = QStringLiteral("檔案(%1)無法開啟，可能不存在或為目錄").arg(path.section(u'/', -1));
-        EXPECT_EQ(host.lines, QStringList({failure, failure})) << path.toStdString();
-        EXPECT_TRUE(host.refreshes.isEmpty());
+        for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
+            const RunWatcher run = RunOver({path}, kind);
+            const QString failure = QStringLiteral("檔案(%1)無法開啟，可能不存在或為目錄").arg(path.section(u'/', -1));
+            EXPECT_EQ(run.lines, QStringList({failure})) << path.toStdString();
+            EXPECT_EQ(run.elapsed, -1); // no panel changed
+        }
     }
     close(writer);
     close(sock);
-}
-
-// Cut at the first block, when the reader can be no further ahead than the
-// queue holds.
-TEST_F(ReadFilesTest, FileCutShortWhileReadGetsTheReadErrorLine)
-{
-    const qint64 size = 40 * 1024 * 1024; // longer than the reader ever reads ahead
-    const QString path = Write(QStringLiteral("cut.iso"), Pattern(size, 3));
-    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32, DigestKind::Sha256}) {
-        RecordingHost host;
-        host.showPath = false;
-        host.keepRefreshes = false;
-        host.onPass = [&] {
-            if (host.passes == 1) {
-                EXPECT_TRUE(QFile::resize(path, 1024 * 1024 + 100)); // cut after it was measured
-            }
-        };
-        DigestFile(host, kind, path);
-        ASSERT_EQ(host.lines.size(), 1);
-        EXPECT_TRUE(host.lines[0].endsWith(QStringLiteral(" (cut.iso) ==> 讀取錯誤 "))) << host.lines[0].toStdString();
-        ASSERT_TRUE(QFile::resize(path, size));
-    }
 }
 
 // From the page cache, and from the disk: the file is dropped from the page
@@ -270,15 +162,12 @@ TEST(TmpfsTest, FileOnTmpfsIsReadOnce)
         return qint64(-1);
     };
     for (const DigestKind kind : {DigestKind::Md5, DigestKind::Crc32}) {
-        RecordingHost host;
-        host.showPath = false;
-        host.keepRefreshes = false;
         const qint64 before = readBytes();
         ASSERT_GE(before, 0);
-        DigestFile(host, kind, path);
+        const QStringList lines = RunOver({path}, kind).lines;
         const qint64 read = readBytes() - before;
-        EXPECT_EQ(host.lines.size(), 1);
-        EXPECT_TRUE(host.lines.value(0).endsWith(kind == DigestKind::Md5 ? Md5Of(bytes) : Crc32Of(bytes)));
+        EXPECT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.value(0).endsWith(kind == DigestKind::Md5 ? Md5Of(bytes) : Crc32Of(bytes)));
         EXPECT_LT(read, bytes.size() + bytes.size() / 4) << "kind " << int(kind);
     }
 }
@@ -307,17 +196,14 @@ TEST_F(ReadFilesTest, FileUnderAWriteLeaseIsReadOnceTheHolderGivesWay)
     ASSERT_EQ(fcntl(holder, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
     LeaseBroken = 0;
 
-    RecordingHost host;
-    host.showPath = false;
-    host.keepRefreshes = false;
     bool gaveWay = false;
-    host.onPass = [&] { // the holder gives way while the job waits
+    const RunWatcher run = RunOver({path}, DigestKind::Crc32, [&](RunController &) {
+        // The holder gives way while the worker waits in the open.
         if (LeaseBroken && !gaveWay)
             gaveWay = fcntl(holder, F_SETLEASE, F_UNLCK) == 0;
-    };
-    DigestFileSFV(host, path);
+    });
     EXPECT_TRUE(gaveWay);
-    EXPECT_EQ(host.lines, QStringList(QStringLiteral("SFV (leased.iso) = ") + Crc32Of(bytes)));
+    EXPECT_EQ(run.lines, QStringList(QStringLiteral("SFV (leased.iso) = ") + Crc32Of(bytes)));
     close(holder);
     sigaction(SIGIO, &previous, nullptr);
 }

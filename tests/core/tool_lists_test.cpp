@@ -6,8 +6,8 @@
 // verifies; our writer writes and md5sum -c --strict verifies.
 #include "CheckFileWriter.h"
 #include "FileNameBytes.h"
-#include "PaneHost.h"
 #include "RunController.h"
+#include "RunWatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,12 +84,12 @@ protected:
 
     // Verifies the list as the window's 驗證檢查檔 does (a list of any name)
     // or as a dropped check file (`dropped`): the pane, the box, the mode.
-    PaneHost Verify(const QString &list, bool dropped = false)
+    RunWatcher Verify(const QString &list, bool dropped = false)
     {
-        PaneHost host;
-        RunController run(host);
+        RunWatcher host;
+        RunController run;
         const QString path = FileNameFromBytes(folder) + list;
-        run.Run(dropped ? RunInput::Selection({path}) : RunInput::CheckFile(path), DigestKind::Md5);
+        host.Run(run, dropped ? RunInput::Selection({path}) : RunInput::CheckFile(path), DigestKind::Md5);
         return host;
     }
 
@@ -150,7 +150,7 @@ TEST_F(ToolListsTest, ListsWrittenByTheToolsVerify)
             const QString name = QString::fromUtf8(row.list);
             if (dropped && !CheckFileKind({name}))
                 continue;
-            const PaneHost host = Verify(name, dropped);
+            const RunWatcher host = Verify(name, dropped);
             EXPECT_EQ(host.lines.size(), row.entries) << host.lines.join(u'\n').toStdString();
             EXPECT_EQ(host.boxes, QStringList{AllMatch}) << host.lines.join(u'\n').toStdString();
             EXPECT_EQ(host.modes.isEmpty() ? QString() : host.modes.last(), QString::fromUtf8(row.mode));
@@ -187,14 +187,14 @@ TEST_F(ToolListsTest, NamesInAnyByteEncodingGoBothWays)
 
         // md5sum writes, the run verifies.
         ASSERT_TRUE(Shell(subPath, u"md5sum -- * > MD5SUMS"_s));
-        const PaneHost host = Verify(QString::fromLatin1(sub) + u"MD5SUMS"_s);
+        const RunWatcher host = Verify(QString::fromLatin1(sub) + u"MD5SUMS"_s);
         EXPECT_EQ(host.boxes, QStringList{AllMatch}) << host.lines.join(u'\n').toStdString();
 
         // Our writer writes, md5sum -c --strict verifies.
-        PaneHost digested;
-        RunController run(digested);
+        RunWatcher digested;
+        RunController run;
         const QString path = FileNameFromBytes(folder + sub + row.name);
-        run.Run(RunInput::Selection({path}), DigestKind::Md5);
+        digested.Run(run, RunInput::Selection({path}), DigestKind::Md5);
         ASSERT_EQ(run.Entries().size(), 1);
         const QString listPath = subPath + u"ours.md5"_s;
         const CheckFileText text = ComposeCheckFile(*CheckFileFormatOf(DigestKind::Md5), listPath,

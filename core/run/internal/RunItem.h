@@ -4,7 +4,7 @@
 #pragma once
 
 #include "CheckLineForms.h"
-#include "FileDigestJob.h"
+#include "RunTexts.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "RunInput.h"
-#include "RunHost.h"
+#include "RunReport.h"
 #include "RunItem.h"
 
 #include <memory>
