@@ -5,6 +5,7 @@
 #include "FileDrop.h"
 #include "MenuGlyphs.h"
 #include "MessageBoxes.h"
+#include "ModeItems.h"
 #include "ProgramTexts.h"
 #include "VerdictMarks.h"
 
@@ -139,7 +140,8 @@ void TForm1::BuildModeItems()
 {
     for (const DigestKind kind : DigestKinds()) {
         const ChecksumKind &row = ChecksumKindOf(kind);
-        QAction *item = AddItem(MOption, row.modeText.toString(), row.modeGlyph);
+        const ModeItem mode = ModeItemOf(kind);
+        QAction *item = AddItem(MOption, mode.text, mode.glyph);
         item->setCheckable(true);
         item->setObjectName(u'M' + row.JobTag().replace(u'-', u'_') + QStringLiteral("_Check"));
         connect(item, &QAction::triggered, this, [this, item] { SetMode(item); });

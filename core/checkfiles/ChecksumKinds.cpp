@@ -13,21 +13,14 @@ const QVector<ChecksumKind> &ChecksumKinds()
     // The order is the menu's, and which of the checksums sharing a digest
     // length a line of that length is taken for first.
     static const QVector<ChecksumKind> kinds = {
-        {DigestKind::Md5, u"MD5", u"", u".md5", u"MD5", CheckLineForm::DigestFirst, u"MD5檢查", 11, u"",
-         u"MD5SUMS"},
-        {DigestKind::Crc32, u"CRC32", u"SFV", u".sfv", u"SFV", CheckLineForm::Sfv, u"SFV檢查", 10, u"", u""},
-        {DigestKind::Sha256, u"SHA256", u"", u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"SHA256檢查",
-         13, u"", u"SHA256SUMS"},
-        {DigestKind::Sha1, u"SHA1", u"", u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"SHA1檢查", 14, u"",
-         u"SHA1SUMS"},
-        {DigestKind::Sha512, u"SHA512", u"", u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"SHA512檢查",
-         15, u"", u"SHA512SUMS"},
-        {DigestKind::Blake3, u"BLAKE3", u"", u".b3", u"BLAKE3", CheckLineForm::DigestFirst, u"BLAKE3檢查", 17,
-         u".blake3", u"B3SUMS"},
-        {DigestKind::Xxh128, u"XXH128", u"", u".xxh128", u"XXH128", CheckLineForm::DigestFirst, u"XXH128檢查",
-         18, u"", u"XXH128SUMS"},
-        {DigestKind::Sha3_256, u"SHA3-256", u"", u"", u"SHA3-256", CheckLineForm::Tagged, u"SHA3-256檢查", 19,
-         u"", u""},
+        {DigestKind::Md5, u"MD5", u"", u".md5", u"MD5", CheckLineForm::DigestFirst, u"", u"MD5SUMS"},
+        {DigestKind::Crc32, u"CRC32", u"SFV", u".sfv", u"SFV", CheckLineForm::Sfv, u"", u""},
+        {DigestKind::Sha256, u"SHA256", u"", u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"", u"SHA256SUMS"},
+        {DigestKind::Sha1, u"SHA1", u"", u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"", u"SHA1SUMS"},
+        {DigestKind::Sha512, u"SHA512", u"", u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"", u"SHA512SUMS"},
+        {DigestKind::Blake3, u"BLAKE3", u"", u".b3", u"BLAKE3", CheckLineForm::DigestFirst, u".blake3", u"B3SUMS"},
+        {DigestKind::Xxh128, u"XXH128", u"", u".xxh128", u"XXH128", CheckLineForm::DigestFirst, u"", u"XXH128SUMS"},
+        {DigestKind::Sha3_256, u"SHA3-256", u"", u"", u"SHA3-256", CheckLineForm::Tagged, u"", u""},
     };
     return kinds;
 }

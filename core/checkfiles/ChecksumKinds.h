@@ -1,10 +1,10 @@
 // The checksums as check files know them, one row each: what a tagged line
 // calls it, the extension of its own check file and the form of that file's
-// lines, the other names of lists that record it, and its mode in the
-// settings menu. What a checksum is (its result lines' tag, its digest's
-// length, its engine) is its row in the table of digest kinds
-// (DigestKind.cpp); the rows here read those from it. A new checksum is a
-// row there, with its engine, and a row here.
+// lines, and the other names of lists that record it. What a checksum is
+// (its result lines' tag, its digest's length, its engine) is its row in the
+// table of digest kinds (DigestKind.cpp); the rows here read those from it.
+// A new checksum is a row there, with its engine, and a row here; the
+// window gives its mode a menu text and a picture (app/window/ModeItems.cpp).
 #pragma once
 
 #include "DigestKind.h"
@@ -31,8 +31,6 @@ struct ChecksumKind {
                            // it has none and is written in the list of several
     QStringView formName;  // that check file as the save dialog and messages name it
     CheckLineForm lines;   // the form that check file is written in
-    QStringView modeText;  // its mode in the settings menu
-    int modeGlyph;         // the picture of its mode (MenuGlyph)
     QStringView otherExtension; // another extension of lists of it, read but not written
     QStringView listName;  // the whole name of a list of it ("MD5SUMS"), letter case aside
 
