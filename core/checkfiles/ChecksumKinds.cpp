@@ -14,12 +14,12 @@ const QVector<ChecksumKind> &ChecksumKinds()
     // length a line of that length is taken for first.
     static const QVector<ChecksumKind> kinds = {
         {DigestKind::Md5, u"MD5", u"", u".md5", u"MD5", CheckLineForm::DigestFirst, u"MD5檢查", 11, u"",
-         u"MD5SUMS"},
+         u"MD5SUMS", u"md5"},
         {DigestKind::Crc32, u"CRC32", u"SFV", u".sfv", u"SFV", CheckLineForm::Sfv, u"SFV檢查", 10, u"", u""},
         {DigestKind::Sha256, u"SHA256", u"", u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"SHA256檢查",
-         13, u"", u"SHA256SUMS"},
+         13, u"", u"SHA256SUMS", u"sha256"},
         {DigestKind::Sha1, u"SHA1", u"", u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"SHA1檢查", 14, u"",
-         u"SHA1SUMS"},
+         u"SHA1SUMS", u"sha1"},
         {DigestKind::Sha512, u"SHA512", u"", u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"SHA512檢查",
          15, u"", u"SHA512SUMS"},
         {DigestKind::Blake3, u"BLAKE3", u"", u".b3", u"BLAKE3", CheckLineForm::DigestFirst, u"BLAKE3檢查", 17,
@@ -82,6 +82,15 @@ std::optional<DigestKind> KindOfListName(const QString &path)
     for (const ChecksumKind &row : ChecksumKinds()) {
         if ((!row.otherExtension.isEmpty() && ext.compare(row.otherExtension, Qt::CaseInsensitive) == 0)
             || (!row.listName.isEmpty() && name.compare(row.listName, Qt::CaseInsensitive) == 0))
+            return row.kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<DigestKind> KindOfHashdeepColumn(QStringView column)
+{
+    for (const ChecksumKind &row : ChecksumKinds()) {
+        if (!row.hashdeepColumn.isEmpty() && column.compare(row.hashdeepColumn, Qt::CaseInsensitive) == 0)
             return row.kind;
     }
     return std::nullopt;
