@@ -62,6 +62,7 @@ void TForm1::MSaveCheckFileClick()
             CheckFileDialog.InitialDir = StartupDir;
         CheckFileDialog.Kind = offer.dialogKind;
         CheckFileDialog.OfferList = offer.offerList;
+        CheckFileDialog.OfferHashdeep = offer.offerHashdeep;
         CheckFileDialog.FileName.clear();
         if (!CheckFileDialog.Execute(this))
             return;
@@ -72,7 +73,8 @@ void TForm1::MSaveCheckFileClick()
             return;
         }
         const CheckFileSavePlan plan =
-            PlanCheckFileSave(offer, entries, path, CheckFileDialog.ListChosen, CheckFileDialog.Kind);
+            PlanCheckFileSave(offer, entries, path, CheckFileDialog.ListChosen, CheckFileDialog.Kind,
+                              CheckFileDialog.HashdeepChosen);
         const CheckFileFormat *chosen = plan.format;
         if (plan.kindMismatch) {
             ShowMessageBox(SaveCheckFileTitle,

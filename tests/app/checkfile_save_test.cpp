@@ -475,6 +475,10 @@ private slots:
             QStringLiteral("MD5 檢查檔 (*.md5)|*.md5|SFV 檢查檔 (*.sfv)|*.sfv|SHA256 檢查檔 (*.sha256)|*.sha256|"
                            "SHA1 檢查檔 (*.sha1)|*.sha1|SHA512 檢查檔 (*.sha512)|*.sha512|"
                            "BLAKE3 檢查檔 (*.b3)|*.b3|XXH128 檢查檔 (*.xxh128)|*.xxh128"));
+        QVERIFY(CheckFileSaveDialog::FilterText(true, true)
+                    .endsWith(QStringLiteral("|檢查碼清單 (*.txt)|*.txt|hashdeep 清單 (*.hashdeep *.txt)|*.hashdeep;*.txt")));
+        // The run keeps no sizes yet: hashdeep's list is not offered.
+        QVERIFY(!seen.OfferHashdeep);
         QCOMPARE(fx.boxes.size(), 0);
         QVERIFY(QDir(fx.dir.path()).entryList({QStringLiteral("*.sfv")}, QDir::Files).isEmpty());
     }
