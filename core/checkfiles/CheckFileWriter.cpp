@@ -103,10 +103,13 @@ QString SfvLine(const QString &name, const QString &crc)
 }
 
 // hashdeep's own lists start with these lines; it reads the comments over.
+// A line break in the folder's name would end its comment: it becomes '?'.
 QString HashdeepHeaderLines(DigestKind kind, const QString &folder, const QString &generator)
 {
+    QString where = folder;
+    where.replace(u'\n', u'?').replace(u'\r', u'?');
     return HashdeepHeader.toString() + u'\n' + QStringLiteral("%%%% size,")
-        + ChecksumKindOf(kind).hashdeepColumn.toString() + QStringLiteral(",filename\n## Invoked from: ") + folder
+        + ChecksumKindOf(kind).hashdeepColumn.toString() + QStringLiteral(",filename\n## Invoked from: ") + where
         + QStringLiteral("\n## ") + generator + QStringLiteral("\n## \n");
 }
 

@@ -123,13 +123,15 @@ TEST(ComposeCheckFile, HashdeepListHasItsHeaderAndOneChecksumWithSizes)
                                         "0,da39a3ee5e6b4b0d3255bfef95601890afd80709,sub/a,b c.txt\n"
                                         "1234567890123,da39a3ee5e6b4b0d3255bfef95601890afd80709,../e/z\\w\n"));
     EXPECT_EQ(file.unwritable, 3);
+    // A folder whose name holds a line break keeps the header whole.
+    EXPECT_TRUE(HashdeepHeaderLines(DigestKind::Md5, QStringLiteral("/d\ne"), QStringLiteral("S"))
+                    .contains(QStringLiteral("\n## Invoked from: /d?e\n")));
 }
 
 // Every written form reads back: each checksum's own file, chosen by its
 // extension and as a list of any name, the list of several and hashdeep's
-// list (with its sizes), give the
-// names, digests and checksums written, and the list's rule judges each
-// entry under the checksum it was written with.
+// list (with its sizes), give the names, digests and checksums written, and
+// the list's rule judges each entry under the checksum it was written with.
 TEST(ComposeCheckFile, EveryWrittenFormReadsBack)
 {
     QVector<const CheckFileFormat *> formats;
