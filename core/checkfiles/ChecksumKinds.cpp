@@ -115,7 +115,8 @@ QStringList CheckFileNamePatterns()
                 patterns << u'*' + extension.toString();
     }
     // Every list name of the table ends in "SUMS"; "CHECKSUM" is the name
-    // of lists that mix checksums (a distribution's image folder).
-    patterns << QStringLiteral("*SUMS") << QStringLiteral("*CHECKSUM*");
+    // of lists that mix checksums (a distribution's image folder); hashdeep's
+    // lists are often named for it.
+    patterns << QStringLiteral("*SUMS") << QStringLiteral("*CHECKSUM*") << QStringLiteral("*.hashdeep");
     return patterns;
 }

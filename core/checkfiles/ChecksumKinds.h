@@ -61,7 +61,7 @@ std::optional<DigestKind> KindOfExtension(QStringView extension);
 std::optional<DigestKind> KindOfListName(const QString &path);
 // The names the open dialog of check files offers ("*.md5", "*.b3", …): every
 // row's extensions, then the endings of lists of any checksum ("*SUMS",
-// "*CHECKSUM*").
+// "*CHECKSUM*", "*.hashdeep").
 QStringList CheckFileNamePatterns();
 // The checksum of a column of hashdeep's lists, in any letter case; nothing
 // for a column of a checksum the program does not compute.
