@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 
-QString CheckFileSaveDialog::FilterText(bool offerList)
+QString CheckFileSaveDialog::FilterText(bool offerList, bool offerHashdeep)
 {
     QStringList parts;
     for (const CheckFileFormat &format : CheckFileFormats()) {
@@ -17,6 +17,13 @@ QString CheckFileSaveDialog::FilterText(bool offerList)
     if (offerList) {
         const QString pattern = u'*' + ChecksumListFormat().extension.toString();
         parts << ChecksumListFormat().name.toString() + QStringLiteral(" (") + pattern + u')' << pattern;
+    }
+    if (offerHashdeep) {
+        // hashdeep's lists are as often named .txt.
+        const QString pattern = u'*' + HashdeepListFormat().extension.toString() + QStringLiteral(";*.txt");
+        parts << HashdeepListFormat().name.toString() + QStringLiteral(" (") + QString(pattern).replace(u';', u' ')
+                + u')'
+              << pattern;
     }
     return parts.join(u'|');
 }
@@ -34,15 +41,18 @@ static int FilterIndexOf(DigestKind kind)
 bool CheckFileSaveDialog::Execute(QWidget *parent)
 {
     ListChosen = false;
+    HashdeepChosen = false;
     if (Answer)
         return Answer(*this);
     SaveTargetDialog dialog(parent);
     QVector<CheckFileFormat> formats = CheckFileFormats();
     if (OfferList)
         formats.append(ChecksumListFormat());
+    if (OfferHashdeep)
+        formats.append(HashdeepListFormat());
     // With several checksums the list is what holds them all.
-    const int selected = OfferList ? int(formats.size() - 1) : FilterIndexOf(Kind);
-    SetUpFileDialog(dialog, Title, InitialDir, FilterText(OfferList), selected + 1);
+    const int selected = OfferList ? int(CheckFileFormats().size()) : FilterIndexOf(Kind);
+    SetUpFileDialog(dialog, Title, InitialDir, FilterText(OfferList, OfferHashdeep), selected + 1);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension takes the selected filter's: without
@@ -57,7 +67,9 @@ bool CheckFileSaveDialog::Execute(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const qsizetype chosen = chosenIndex();
-    if (OfferList && chosen == formats.size() - 1)
+    if (OfferHashdeep && chosen == formats.size() - 1)
+        HashdeepChosen = true;
+    else if (OfferList && chosen == CheckFileFormats().size())
         ListChosen = true;
     else if (chosen >= 0 && chosen < formats.size())
         Kind = formats.at(chosen).kind;

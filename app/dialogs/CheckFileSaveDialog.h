@@ -21,12 +21,16 @@ public:
     // after Execute, whether it was the one chosen.
     bool OfferList = false;
     bool ListChosen = false;
+    // Whether the filter "hashdeep 清單 (*.hashdeep *.txt)" is offered, last;
+    // after Execute, whether it was the one chosen.
+    bool OfferHashdeep = false;
+    bool HashdeepChosen = false;
     QString FileName;                  // after Execute: the chosen path
     std::function<bool(CheckFileSaveDialog &)> Answer;
 
-    // The filter text, "label|pattern|...", one filter per format, and the
-    // list's last when offered.
-    static QString FilterText(bool offerList = false);
+    // The filter text, "label|pattern|...", one filter per format, then the
+    // list's and hashdeep's list's when offered.
+    static QString FilterText(bool offerList = false, bool offerHashdeep = false);
 
     // Shows the dialog; false when cancelled.
     bool Execute(QWidget *parent);

@@ -43,7 +43,8 @@ static QVector<SavePlanEntry> SavePlanEntries(const QVector<RunEntry> &run)
     entries.reserve(run.size());
     for (const RunEntry &entry : run)
         entries.append({entry.Outcome.OpenedPath.isEmpty() ? entry.Path : entry.Outcome.OpenedPath,
-                        entry.Outcome.digest, entry.Kind, entry.Outcome.HasDigest()});
+                        entry.Outcome.digest, entry.Kind, entry.Outcome.HasDigest(),
+                        entry.Outcome.HasDigest() ? std::optional<qint64>(entry.Outcome.Bytes) : std::nullopt});
     return entries;
 }
 
@@ -62,6 +63,7 @@ void TForm1::MSaveCheckFileClick()
             CheckFileDialog.InitialDir = StartupDir;
         CheckFileDialog.Kind = offer.dialogKind;
         CheckFileDialog.OfferList = offer.offerList;
+        CheckFileDialog.OfferHashdeep = offer.offerHashdeep;
         CheckFileDialog.FileName.clear();
         if (!CheckFileDialog.Execute(this))
             return;
@@ -72,7 +74,8 @@ void TForm1::MSaveCheckFileClick()
             return;
         }
         const CheckFileSavePlan plan =
-            PlanCheckFileSave(offer, entries, path, CheckFileDialog.ListChosen, CheckFileDialog.Kind);
+            PlanCheckFileSave(offer, entries, path, CheckFileDialog.ListChosen, CheckFileDialog.Kind,
+                              CheckFileDialog.HashdeepChosen);
         const CheckFileFormat *chosen = plan.format;
         if (plan.kindMismatch) {
             ShowMessageBox(SaveCheckFileTitle,

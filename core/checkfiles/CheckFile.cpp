@@ -82,6 +82,9 @@ CheckEntry ParseCheckLine(DigestKind kind, const QString &line)
 std::optional<CheckEntry> CheckLineReader::Take(const QString &line, int number)
 {
     std::optional<CheckEntry> entry;
+    // hashdeep's list is known by its first line, whatever its name says.
+    if (number == 1 && form && line == HashdeepHeader)
+        form = AnyForm;
     if (!form)
         entry = anyForm.Take(line, number);
     else if (!IsOwnListComment(line))

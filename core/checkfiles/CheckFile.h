@@ -45,7 +45,8 @@ CheckEntry ParseCheckLine(DigestKind kind, const QString &line);
 // the comment and blank ones is an entry, split by ParseCheckLine. The other
 // checksums' files: the same, but a line in neither of their forms is an
 // Unrecognized entry. AnyForm: AnyFormLineReader, told the checksum the
-// list's name says (KindOfListName).
+// list's name says (KindOfListName). A file whose first line is
+// HashdeepHeader is read as AnyForm, whatever its name.
 class CheckLineReader {
 public:
     explicit CheckLineReader(CheckFileForm form, std::optional<DigestKind> named = std::nullopt)

@@ -2,6 +2,8 @@
 
 #include "PathParts.h"
 
+#include <algorithm>
+
 CheckFileSaveOffer OfferCheckFileSave(const QVector<SavePlanEntry> &entries)
 {
     CheckFileSaveOffer offer;
@@ -20,19 +22,26 @@ CheckFileSaveOffer OfferCheckFileSave(const QVector<SavePlanEntry> &entries)
     const bool own = CheckFileFormatOf(offer.runKind) != nullptr;
     offer.dialogKind = own ? offer.runKind : DigestKind::Md5;
     offer.offerList = offer.several || !own;
+    offer.offerHashdeep = !offer.several && !ChecksumKindOf(offer.runKind).hashdeepColumn.isEmpty()
+        && std::all_of(entries.begin(), entries.end(),
+                       [](const SavePlanEntry &entry) { return !entry.hasDigest || entry.size; });
     return offer;
 }
 
 CheckFileSavePlan PlanCheckFileSave(const CheckFileSaveOffer &offer, const QVector<SavePlanEntry> &entries,
-                                    const QString &path, bool listChosen, DigestKind chosenKind)
+                                    const QString &path, bool listChosen, DigestKind chosenKind,
+                                    bool hashdeepChosen)
 {
     CheckFileSavePlan plan;
     const CheckFileFormat *byName = CheckFileFormatOfName(path);
-    plan.list = offer.offerList
+    plan.hashdeep = offer.offerHashdeep && !listChosen
+        && (hashdeepChosen
+            || ExtractFileExt(path).compare(HashdeepListFormat().extension, Qt::CaseInsensitive) == 0);
+    plan.list = !plan.hashdeep && offer.offerList
         && (listChosen
             || (!byName
                 && ExtractFileExt(path).compare(ChecksumListFormat().extension, Qt::CaseInsensitive) == 0));
-    plan.format = plan.list ? &ChecksumListFormat() : byName;
+    plan.format = plan.hashdeep ? &HashdeepListFormat() : plan.list ? &ChecksumListFormat() : byName;
     if (!plan.format)
         plan.format = CheckFileFormatOf(chosenKind);
     if (!plan.format) {
@@ -40,17 +49,17 @@ CheckFileSavePlan PlanCheckFileSave(const CheckFileSaveOffer &offer, const QVect
         plan.list = true;
         plan.format = &ChecksumListFormat();
     }
-    if (!plan.list && plan.format->kind != offer.runKind && !offer.several) {
+    if (!plan.list && !plan.hashdeep && plan.format->kind != offer.runKind && !offer.several) {
         plan.kindMismatch = true;
         return plan;
     }
     for (const SavePlanEntry &entry : entries) {
         if (!entry.hasDigest)
             ++plan.noResult;
-        else if (!plan.list && entry.kind != plan.format->kind)
+        else if (!plan.list && entry.kind != (plan.hashdeep ? offer.runKind : plan.format->kind))
             ++plan.otherKind;
         else
-            plan.items.append({entry.path, entry.digest, entry.kind});
+            plan.items.append({entry.path, entry.digest, entry.kind, entry.size});
     }
     return plan;
 }

@@ -10,12 +10,15 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // One entry of the last run, as the save sees it.
 struct SavePlanEntry {
     QString path;   // the file as it was opened on disk (by the bytes of its name)
     QString digest; // its digest; empty when it gave none
     DigestKind kind = DigestKind::Md5;
     bool hasDigest = false;
+    std::optional<qint64> size = {}; // the bytes digested, when the run kept them
 };
 
 // What the dialog offers.
@@ -31,6 +34,10 @@ struct CheckFileSaveOffer {
     // Whether "檢查碼清單" is offered (and selected): with several
     // checksums, or one without a check file of its own.
     bool offerList = false;
+    // Whether "hashdeep 清單" is offered: one checksum that hashdeep's lists
+    // hold (MD5, SHA-1, SHA-256), and the size of every file that gave a
+    // digest.
+    bool offerHashdeep = false;
 };
 
 CheckFileSaveOffer OfferCheckFileSave(const QVector<SavePlanEntry> &entries);
@@ -41,6 +48,7 @@ struct CheckFileSavePlan {
     bool kindMismatch = false;
     const CheckFileFormat *format = nullptr; // the form written (or refused)
     bool list = false;                       // the list of several checksums
+    bool hashdeep = false;                   // hashdeep's list
     QVector<CheckFileItem> items;            // in the run's order
     int noResult = 0;  // entries that gave no digest
     int otherKind = 0; // entries of another checksum than a single form's
@@ -49,7 +57,9 @@ struct CheckFileSavePlan {
 // The plan for the dialog's answer: the path chosen, whether the list's
 // filter was chosen, and the checksum of the filter chosen otherwise. The
 // list is written when its filter was chosen, or when a ".txt" name was
-// typed with another filter; otherwise the form goes by the name's
-// extension, or else by the filter.
+// typed with another filter; hashdeep's list, when offered, when its filter
+// was chosen (whatever the name's extension) or a ".hashdeep" name typed;
+// otherwise the form goes by the name's extension, or else by the filter.
 CheckFileSavePlan PlanCheckFileSave(const CheckFileSaveOffer &offer, const QVector<SavePlanEntry> &entries,
-                                    const QString &path, bool listChosen, DigestKind chosenKind);
+                                    const QString &path, bool listChosen, DigestKind chosenKind,
+                                    bool hashdeepChosen = false);

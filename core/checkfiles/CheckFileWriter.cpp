@@ -1,5 +1,6 @@
 #include "CheckFileWriter.h"
 
+#include "CheckLineForms.h"
 #include "FileNameBytes.h"
 #include "PathParts.h"
 
@@ -23,6 +24,12 @@ const QVector<CheckFileFormat> &CheckFileFormats()
 const CheckFileFormat &ChecksumListFormat()
 {
     static const CheckFileFormat list{DigestKind::Md5, u".txt", u"檢查碼清單", CheckLineForm::Tagged};
+    return list;
+}
+
+const CheckFileFormat &HashdeepListFormat()
+{
+    static const CheckFileFormat list{DigestKind::Md5, u".hashdeep", u"hashdeep 清單", CheckLineForm::Hashdeep};
     return list;
 }
 
@@ -95,9 +102,29 @@ QString SfvLine(const QString &name, const QString &crc)
     return (guarded ? QStringLiteral("./") : QString()) + name + u' ' + crc.toUpper();
 }
 
+// hashdeep's own lists start with these lines; it reads the comments over.
+// A line break in the folder's name would end its comment: it becomes '?'.
+QString HashdeepHeaderLines(DigestKind kind, const QString &folder, const QString &generator)
+{
+    QString where = folder;
+    where.replace(u'\n', u'?').replace(u'\r', u'?');
+    return HashdeepHeader.toString() + u'\n' + QStringLiteral("%%%% size,")
+        + ChecksumKindOf(kind).hashdeepColumn.toString() + QStringLiteral(",filename\n## Invoked from: ") + where
+        + QStringLiteral("\n## ") + generator + QStringLiteral("\n## \n");
+}
+
+QString HashdeepLine(qint64 size, const QString &digest, const QString &name)
+{
+    return QString::number(size) + u',' + digest.toLower() + u',' + name;
+}
+
 bool NameFitsForm(CheckLineForm lines, const QString &name)
 {
-    return lines != CheckLineForm::Sfv || !NeedsEscape(name);
+    switch (lines) {
+    case CheckLineForm::Sfv: return !NeedsEscape(name);
+    case CheckLineForm::Hashdeep: return !name.contains(u'\n') && !name.contains(u'\r');
+    default: return true;
+    }
 }
 
 CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &checkFilePath,
@@ -106,9 +133,14 @@ CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &che
     CheckFileText file;
     if (format.lines == CheckLineForm::Sfv)
         file.text = QStringLiteral("; ") + generator + u'\n';
+    const DigestKind listKind = items.isEmpty() ? DigestKind::Md5 : items.first().kind;
+    const bool hashdeep = format.lines == CheckLineForm::Hashdeep;
+    if (hashdeep && !ChecksumKindOf(listKind).hashdeepColumn.isEmpty())
+        file.text = HashdeepHeaderLines(listKind, QFileInfo(checkFilePath).absolutePath(), generator);
     for (const CheckFileItem &item : items) {
         const QString name = CheckFileEntryName(checkFilePath, item.path);
-        if (!NameFitsForm(format.lines, name)) {
+        if (!NameFitsForm(format.lines, name)
+            || (hashdeep && (item.kind != listKind || !item.size || file.text.isEmpty()))) {
             ++file.unwritable;
             continue;
         }
@@ -116,6 +148,7 @@ CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &che
         case CheckLineForm::Sfv: file.text += SfvLine(name, item.digest); break;
         case CheckLineForm::DigestFirst: file.text += DigestFirstLine(item.digest, name); break;
         case CheckLineForm::Tagged: file.text += TaggedLine(item.kind, item.digest, name); break;
+        case CheckLineForm::Hashdeep: file.text += HashdeepLine(*item.size, item.digest, name); break;
         }
         file.text += u'\n';
     }

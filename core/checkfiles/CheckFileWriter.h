@@ -13,6 +13,8 @@
 #include <QStringView>
 #include <QVector>
 
+#include <optional>
+
 struct CheckFileFormat {
     DigestKind kind;
     QStringView extension; // with its dot, lower case
@@ -26,6 +28,11 @@ const QVector<CheckFileFormat> &CheckFileFormats();
 // The list of several checksums, in the tagged form: "檢查碼清單", *.txt.
 // Its kind is not used.
 const CheckFileFormat &ChecksumListFormat();
+// hashdeep's list: "hashdeep 清單", *.hashdeep (or *.txt). It records each
+// file's size and digest under one checksum, the items' own; only the
+// checksums with a hashdeep column (ChecksumKind::hashdeepColumn) fit. Its
+// kind is not used.
+const CheckFileFormat &HashdeepListFormat();
 // The format of a checksum; null when it has no check file.
 const CheckFileFormat *CheckFileFormatOf(DigestKind kind);
 // The format whose extension a file name ends in, letter case aside; null
@@ -37,6 +44,9 @@ struct CheckFileItem {
     QString path;
     QString digest;
     DigestKind kind = DigestKind::Md5; // what the tagged form names
+    // The bytes digested, which hashdeep's list records; an item without
+    // them cannot be written in that form.
+    std::optional<qint64> size = {};
 };
 
 // The name a line records for a file: its path relative to the check file's
@@ -59,9 +69,16 @@ QString TaggedLine(DigestKind kind, const QString &digest, const QString &name);
 // reader is written behind "./", which names the same file.
 QString SfvLine(const QString &name, const QString &crc);
 
+// hashdeep's list: its header for one checksum, with the folder its names
+// are relative to and the generator as comments, and one line per file: the
+// size, a comma, the lower-case digest, a comma and the name as it stands.
+QString HashdeepHeaderLines(DigestKind kind, const QString &folder, const QString &generator);
+QString HashdeepLine(qint64 size, const QString &digest, const QString &name);
+
 // Whether a name can stand in a line of this form: SFV has no escape, so a
 // name holding a line break or a '\' (which readers take for a folder
-// separator) cannot be written in it.
+// separator) cannot be written in it; hashdeep's lists have no escape
+// either, and a '\' there is a character of the name.
 bool NameFitsForm(CheckLineForm lines, const QString &name);
 
 struct CheckFileText {
@@ -71,6 +88,9 @@ struct CheckFileText {
 
 // The text of a check file at checkFilePath that records the items in the
 // given order. An SFV file starts with the line "; " followed by generator.
+// hashdeep's list is of the first item's checksum: items of another, of a
+// checksum without a hashdeep column, or without a size are left out, and
+// counted unwritable.
 CheckFileText ComposeCheckFile(const CheckFileFormat &format, const QString &checkFilePath,
                                const QVector<CheckFileItem> &items, const QString &generator);
 

@@ -2,6 +2,8 @@
 
 #include "ChecksumKinds.h"
 
+#include <utility>
+
 namespace {
 
 bool IsHexDigit(QChar c)
@@ -157,6 +159,63 @@ bool IsAnyListComment(const QString &line)
     return line.isEmpty() || line.at(0) == u'#' || line.at(0) == u';';
 }
 
+bool IsHashdeepComment(const QString &line)
+{
+    return line.isEmpty() || line.startsWith(QStringLiteral("##"));
+}
+
+std::optional<HashdeepColumns> ReadHashdeepColumns(const QString &line)
+{
+    const QString prefix = QStringLiteral("%%%% ");
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    const QStringList names = line.mid(prefix.size()).split(u',');
+    if (names.size() < 3 || names.first() != QStringLiteral("size") || names.last() != QStringLiteral("filename"))
+        return std::nullopt;
+    HashdeepColumns columns;
+    columns.count = int(names.size());
+    for (int i = 1; i + 1 < names.size(); ++i)
+        if (const std::optional<DigestKind> kind = KindOfHashdeepColumn(names.at(i)))
+            columns.digests.append({i, *kind});
+    if (columns.digests.isEmpty())
+        return std::nullopt;
+    return columns;
+}
+
+// The fields are split at the first commas only: the name, last, keeps its own.
+std::optional<CheckEntry> ReadHashdeepLine(const HashdeepColumns &columns, const QString &line)
+{
+    QVector<QStringView> fields;
+    QStringView rest(line);
+    while (fields.size() + 1 < columns.count) {
+        const qsizetype comma = rest.indexOf(u',');
+        if (comma < 0)
+            return std::nullopt;
+        fields.append(rest.left(comma));
+        rest = rest.mid(comma + 1);
+    }
+    if (rest.isEmpty() || fields.first().isEmpty() || fields.first().size() > 18)
+        return std::nullopt;
+    for (const QChar c : fields.first())
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    CheckEntry entry;
+    entry.Size = fields.first().toLongLong();
+    int strongest = -1;
+    for (const auto &[at, kind] : columns.digests) {
+        const QString digest = fields.at(at).toString();
+        if (!IsHexOfLength(digest, DigestHexDigits(kind)))
+            return std::nullopt;
+        if (DigestStrength(kind) > strongest) {
+            strongest = DigestStrength(kind);
+            entry.Kind = kind;
+            entry.Digest = digest;
+        }
+    }
+    entry.Name = rest.toString();
+    return entry;
+}
+
 std::optional<CheckEntry> ReadSfvLine(const QString &line)
 {
     const qsizetype space = line.lastIndexOf(u' ');
@@ -206,8 +265,33 @@ CheckEntry Unrecognized(const QString &line, int number)
 
 } // namespace
 
+// hashdeep's own lines: its header again (lists put one after another), a
+// columns line, comments, entries. A line in no form, or an entry line
+// before any columns, is an Unrecognized entry, as is a columns line that
+// names no checksum the program reads: the lines under it cannot be judged.
+std::optional<CheckEntry> AnyFormLineReader::TakeHashdeep(const QString &line, int number)
+{
+    if (line == HashdeepHeader || IsHashdeepComment(line))
+        return std::nullopt;
+    if (line.startsWith(QStringLiteral("%%%% "))) {
+        columns = ReadHashdeepColumns(line);
+        if (columns)
+            return std::nullopt;
+        return Unrecognized(line, number);
+    }
+    std::optional<CheckEntry> entry = columns ? ReadHashdeepLine(*columns, line) : std::nullopt;
+    if (!entry)
+        return Unrecognized(line, number);
+    entry->Line = number;
+    return entry;
+}
+
 std::optional<CheckEntry> AnyFormLineReader::Take(const QString &line, int number)
 {
+    if (std::exchange(firstLine, false) && line == HashdeepHeader)
+        hashdeep = true;
+    if (hashdeep)
+        return TakeHashdeep(line, number);
     if (part == Part::Signature) {
         if (line == SignatureEnd) {
             part = Part::Text;

@@ -23,6 +23,19 @@
 //                                          and the first ')', DIGEST after
 //                                          the three characters behind ')'
 //
+// and the lines of hashdeep's lists, which a list whose first line is
+// "%%%% HASHDEEP-1.0" holds whatever its name:
+//
+//   columns       %%%% size,KIND…,filename  the columns of the lines after it:
+//                                          a size first, the name last, and a
+//                                          digest column for each KIND between;
+//                                          md5, sha1 and sha256 are read, others
+//                                          (sha3, tiger, whirlpool) passed over
+//   hashdeep      SIZE,DIGEST…,NAME        one field per column, NAME to the
+//                                          end with its commas; judged by the
+//                                          strongest digest read (DigestStrength)
+//                                          and its size
+//
 // The tagged and digest-first forms also come escaped, as md5sum writes a
 // name that holds a backslash or a line break: the line starts with '\' and
 // NAME has "\\" for '\', "\n" for a line break and "\r" for a carriage return.
@@ -62,6 +75,9 @@ struct CheckEntry {
     // line whose list's name says nothing): which checksum judges it is the
     // list's rule's to say (ListKindRule).
     bool KindByLength = false;
+    // The size the list records for the file (hashdeep's lists); a file of
+    // another size fails, whatever its digest.
+    std::optional<qint64> Size = {};
 };
 
 using LineForm = std::optional<CheckEntry> (*)(const QString &line);
@@ -75,9 +91,25 @@ std::optional<CheckEntry> ReadMd5InParentheses(const QString &line);
 
 // The comment rules, one for each kind of list. A list known by its
 // extension passes over empty lines and those starting with ';' (a line of
-// spaces is an entry); a list of any name, also those starting with '#'.
+// spaces is an entry); a list of any name, also those starting with '#'; a
+// hashdeep list, empty lines and those starting with "##".
 bool IsOwnListComment(const QString &line);
 bool IsAnyListComment(const QString &line);
+bool IsHashdeepComment(const QString &line);
+
+// hashdeep's lists. The first line of one is exactly HashdeepHeader.
+inline constexpr QStringView HashdeepHeader = u"%%%% HASHDEEP-1.0";
+struct HashdeepColumns {
+    int count = 0; // fields a line has
+    // The digest columns read: the field's index and its checksum.
+    QVector<std::pair<int, DigestKind>> digests;
+};
+// The columns a "%%%% size,KIND…,filename" line names: nothing unless size
+// is the first, filename the last, and some KIND between is read.
+std::optional<HashdeepColumns> ReadHashdeepColumns(const QString &line);
+// An entry line under those columns: the size in decimal digits, each digest
+// read of its checksum's length, a name that is not empty.
+std::optional<CheckEntry> ReadHashdeepLine(const HashdeepColumns &columns, const QString &line);
 
 // Whether the text is exactly that many hexadecimal digits.
 bool IsHexOfLength(const QString &text, qsizetype digits);
@@ -92,7 +124,10 @@ bool IsHexOfLength(const QString &text, qsizetype digits);
 // SIGNATURE-----", and the lines after it are read again. A signature block
 // with no signed message before it, or one never ended, is no armour: its
 // lines are Unrecognized entries, those of an unended one given by Finish.
-// Every other line is an Unrecognized entry. A digest-first line whose
+// Every other line is an Unrecognized entry. A list whose first line is
+// HashdeepHeader is read as hashdeep's list instead: its comments passed
+// over, its columns lines read, every other line a hashdeep line or an
+// Unrecognized entry (also before any columns line). A digest-first line whose
 // length is that of the checksum the list's name says (`named`,
 // KindOfListName) records that checksum.
 class AnyFormLineReader {
@@ -109,8 +144,13 @@ public:
     static constexpr int MaxSignatureLines = 256;
 
 private:
+    std::optional<CheckEntry> TakeHashdeep(const QString &line, int number);
+
     enum class Part { Text, Headers, Signature, Unended } part = Part::Text;
     bool signedText = false;
+    bool firstLine = true;
+    bool hashdeep = false;                  // the list is hashdeep's
+    std::optional<HashdeepColumns> columns; // its last columns line's
     std::optional<DigestKind> named;
     QVector<CheckEntry> signature; // the lines of a signature block not yet ended
 };

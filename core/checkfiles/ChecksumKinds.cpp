@@ -13,10 +13,11 @@ const QVector<ChecksumKind> &ChecksumKinds()
     // The order is the menu's, and which of the checksums sharing a digest
     // length a line of that length is taken for first.
     static const QVector<ChecksumKind> kinds = {
-        {DigestKind::Md5, u"MD5", u"", u".md5", u"MD5", CheckLineForm::DigestFirst, u"", u"MD5SUMS"},
+        {DigestKind::Md5, u"MD5", u"", u".md5", u"MD5", CheckLineForm::DigestFirst, u"", u"MD5SUMS", u"md5"},
         {DigestKind::Crc32, u"CRC32", u"SFV", u".sfv", u"SFV", CheckLineForm::Sfv, u"", u""},
-        {DigestKind::Sha256, u"SHA256", u"", u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"", u"SHA256SUMS"},
-        {DigestKind::Sha1, u"SHA1", u"", u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"", u"SHA1SUMS"},
+        {DigestKind::Sha256, u"SHA256", u"", u".sha256", u"SHA256", CheckLineForm::DigestFirst, u"", u"SHA256SUMS",
+         u"sha256"},
+        {DigestKind::Sha1, u"SHA1", u"", u".sha1", u"SHA1", CheckLineForm::DigestFirst, u"", u"SHA1SUMS", u"sha1"},
         {DigestKind::Sha512, u"SHA512", u"", u".sha512", u"SHA512", CheckLineForm::DigestFirst, u"", u"SHA512SUMS"},
         {DigestKind::Blake3, u"BLAKE3", u"", u".b3", u"BLAKE3", CheckLineForm::DigestFirst, u".blake3", u"B3SUMS"},
         {DigestKind::Xxh128, u"XXH128", u"", u".xxh128", u"XXH128", CheckLineForm::DigestFirst, u"", u"XXH128SUMS"},
@@ -80,6 +81,15 @@ std::optional<DigestKind> KindOfListName(const QString &path)
     return std::nullopt;
 }
 
+std::optional<DigestKind> KindOfHashdeepColumn(QStringView column)
+{
+    for (const ChecksumKind &row : ChecksumKinds()) {
+        if (!row.hashdeepColumn.isEmpty() && column.compare(row.hashdeepColumn, Qt::CaseInsensitive) == 0)
+            return row.kind;
+    }
+    return std::nullopt;
+}
+
 QVector<DigestKind> KindsOfLength(qsizetype digits)
 {
     QVector<DigestKind> kinds;
@@ -99,7 +109,8 @@ QStringList CheckFileNamePatterns()
                 patterns << u'*' + extension.toString();
     }
     // Every list name of the table ends in "SUMS"; "CHECKSUM" is the name
-    // of lists that mix checksums (a distribution's image folder).
-    patterns << QStringLiteral("*SUMS") << QStringLiteral("*CHECKSUM*");
+    // of lists that mix checksums (a distribution's image folder); hashdeep's
+    // lists are often named for it.
+    patterns << QStringLiteral("*SUMS") << QStringLiteral("*CHECKSUM*") << QStringLiteral("*.hashdeep");
     return patterns;
 }

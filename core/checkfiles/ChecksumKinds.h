@@ -21,6 +21,7 @@ enum class CheckLineForm {
     DigestFirst, // lower-case digest, two spaces, the name (md5sum's form)
     Sfv,         // the name, a space, 8 upper-case digits; a comment line first
     Tagged,      // "SHA256 (NAME) = digest", each line its own checksum (cksum -c)
+    Hashdeep,    // hashdeep's list: its header, then "size,digest,NAME" lines (hashdeep -a -k)
 };
 
 struct ChecksumKind {
@@ -33,6 +34,9 @@ struct ChecksumKind {
     CheckLineForm lines;   // the form that check file is written in
     QStringView otherExtension; // another extension of lists of it, read but not written
     QStringView listName;  // the whole name of a list of it ("MD5SUMS"), letter case aside
+    // Its column in hashdeep's lists ("md5"), read and written; empty when
+    // hashdeep has none (its "sha3" is another checksum than SHA3-256).
+    QStringView hashdeepColumn = {};
 
     // The tag of its result lines ("MD5", "SFV") and its digest's length, from its job.
     QString JobTag() const { return DigestTag(kind); }
@@ -55,8 +59,11 @@ std::optional<DigestKind> KindOfExtension(QStringView extension);
 std::optional<DigestKind> KindOfListName(const QString &path);
 // The names the open dialog of check files offers ("*.md5", "*.b3", …): every
 // row's extensions, then the endings of lists of any checksum ("*SUMS",
-// "*CHECKSUM*").
+// "*CHECKSUM*", "*.hashdeep").
 QStringList CheckFileNamePatterns();
+// The checksum of a column of hashdeep's lists, in any letter case; nothing
+// for a column of a checksum the program does not compute.
+std::optional<DigestKind> KindOfHashdeepColumn(QStringView column);
 // The checksums whose digests are that long, the CRC-32 of SFV lists aside,
 // in the table's order: those a digest-first line of that length may record.
 QVector<DigestKind> KindsOfLength(qsizetype digits);

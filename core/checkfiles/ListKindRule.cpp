@@ -35,7 +35,7 @@ QVector<DigestKind> ListKindRule::Candidates(const CheckEntry &entry) const
 }
 
 ListKindRule::Judgement ListKindRule::Judge(const CheckEntry &entry, const QVector<DigestKind> &kinds,
-                                            const QVector<QString> &digests)
+                                            const QVector<QString> &digests, std::optional<qint64> fileSize)
 {
     SUMCROW_CHECK(!kinds.isEmpty() && kinds.size() == digests.size());
     const qsizetype digits = entry.Digest.size();
@@ -71,6 +71,8 @@ ListKindRule::Judgement ListKindRule::Judge(const CheckEntry &entry, const QVect
         if (judgement.verdict == Verdict::Match)
             ++lengthMd5Matched;
     }
+    if (judgement.verdict == Verdict::Match && entry.Size && fileSize && *entry.Size != *fileSize)
+        judgement.verdict = Verdict::Differs;
     if (byLength && kinds.size() > 1)
         firstKinds.insert(digits, kinds.first());
     else if (!ownKinds.contains(judgement.kind))

@@ -42,8 +42,11 @@ public:
     // same order, empty where the file could not be read. Records the
     // list's decision. An entry that matches under none of several is
     // judged under the first of them; one that could not be read under any
-    // decides nothing.
-    Judgement Judge(const CheckEntry &entry, const QVector<DigestKind> &kinds, const QVector<QString> &digests);
+    // decides nothing. `fileSize`, the bytes the file gave when known: an
+    // entry that records another size (CheckEntry::Size) Differs, whatever
+    // its digest; one that could not be read stays Unreadable.
+    Judgement Judge(const CheckEntry &entry, const QVector<DigestKind> &kinds, const QVector<QString> &digests,
+                    std::optional<qint64> fileSize = std::nullopt);
 
     // The checksum decided for untagged entries of that many digits; nothing
     // before the decision, or where the length has only one.

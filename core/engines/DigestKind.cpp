@@ -17,6 +17,7 @@ struct KindFacts {
     int hexDigits;
     qint64 blockBytes;
     bool resistsCraftedInput;
+    int strength; // the higher, the more a match says: which of a list's digests judges it
     AnyDigest::Factory engine;
 };
 
@@ -24,16 +25,19 @@ struct KindFacts {
 // kind is. CRC-32 and XXH128 are built for speed, not to make a file with a
 // chosen digest hard to find. BLAKE3 is fed 64 KiB at a time, so that its
 // vector code hashes many 1 KiB chunks side by side, and XXH128 256 KiB: at
-// their speed that still looks after the window every 20 to 40 µs.
+// their speed that still looks after the window every 20 to 40 µs. The
+// strength orders the checksums a line may record side by side (hashdeep's
+// lists): collisions of MD5 are made at will, those of SHA-1 at a cost;
+// none are known for the others.
 constexpr KindFacts Facts[] = {
-    {DigestKind::Md5, u"MD5", 32, 1024, true, AnyDigest::Make<Md5Engine>},
-    {DigestKind::Crc32, u"SFV", 8, 16384, false, AnyDigest::Make<Crc32Engine>},
-    {DigestKind::Sha256, u"SHA256", 64, 16384, true, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha256>>},
-    {DigestKind::Sha1, u"SHA1", 40, 16384, true, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha1>>},
-    {DigestKind::Sha512, u"SHA512", 128, 16384, true, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha512>>},
-    {DigestKind::Blake3, u"BLAKE3", 64, 65536, true, AnyDigest::Make<ObjectEngine<Blake3Digest>>},
-    {DigestKind::Xxh128, u"XXH128", 32, 262144, false, AnyDigest::Make<ObjectEngine<Xxh128Digest>>},
-    {DigestKind::Sha3_256, u"SHA3-256", 64, 16384, true, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha3_256>>},
+    {DigestKind::Md5, u"MD5", 32, 1024, true, 1, AnyDigest::Make<Md5Engine>},
+    {DigestKind::Crc32, u"SFV", 8, 16384, false, 0, AnyDigest::Make<Crc32Engine>},
+    {DigestKind::Sha256, u"SHA256", 64, 16384, true, 3, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha256>>},
+    {DigestKind::Sha1, u"SHA1", 40, 16384, true, 2, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha1>>},
+    {DigestKind::Sha512, u"SHA512", 128, 16384, true, 4, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha512>>},
+    {DigestKind::Blake3, u"BLAKE3", 64, 65536, true, 3, AnyDigest::Make<ObjectEngine<Blake3Digest>>},
+    {DigestKind::Xxh128, u"XXH128", 32, 262144, false, 0, AnyDigest::Make<ObjectEngine<Xxh128Digest>>},
+    {DigestKind::Sha3_256, u"SHA3-256", 64, 16384, true, 3, AnyDigest::Make<EvpEngine<EvpAlgorithm::Sha3_256>>},
 };
 
 constexpr bool InKindOrder()
@@ -79,6 +83,11 @@ qint64 DigestBlockBytes(DigestKind kind)
 bool ResistsCraftedInput(DigestKind kind)
 {
     return FactsOf(kind).resistsCraftedInput;
+}
+
+int DigestStrength(DigestKind kind)
+{
+    return FactsOf(kind).strength;
 }
 
 AnyDigest::Factory DigestEngineFactory(DigestKind kind)

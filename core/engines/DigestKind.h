@@ -24,3 +24,7 @@ qint64 DigestBlockBytes(DigestKind kind);
 // Whether finding a file that gives a chosen digest is out of reach: true
 // for MD5, SHA-1, SHA-2, SHA-3 and BLAKE3; false for CRC-32 and XXH128.
 bool ResistsCraftedInput(DigestKind kind);
+// How much a match under a kind says, to choose among several digests of one
+// file: 0 for CRC-32 and XXH128, then MD5, SHA-1, the 256-bit checksums
+// (SHA-256, BLAKE3, SHA3-256), SHA-512.
+int DigestStrength(DigestKind kind);

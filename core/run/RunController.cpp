@@ -210,8 +210,11 @@ struct RunController::Loop {
         std::optional<Verdict> verdict;
         if (item.isEntry) {
             const bool read = result.end == FileResult::End::Digest && !run.AbortRequested();
+            // A list that records sizes (hashdeep's) fails a file whose size
+            // as read differs, whatever its digest.
             const ListKindRule::Judgement judgement = verification.rule->Judge(
-                item.entry, front.kinds, read ? result.digests : QVector<QString>(front.kinds.size()));
+                item.entry, front.kinds, read ? result.digests : QVector<QString>(front.kinds.size()),
+                read ? std::optional<qint64>(result.position) : std::nullopt);
             chosen = judgement.kind;
             verdict = judgement.verdict;
         }
@@ -230,7 +233,7 @@ struct RunController::Loop {
         case FileResult::End::Digest: {
             const qsizetype at = front.kinds.indexOf(chosen);
             outcome = {JobOutcome::End::Digest, result.digests.at(at),
-                       result.openedPath.isEmpty() ? item.path : result.openedPath};
+                       result.openedPath.isEmpty() ? item.path : result.openedPath, result.position};
             text = ResultLine(chosen, name, outcome.digest);
             break;
         }

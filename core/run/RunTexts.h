@@ -14,6 +14,9 @@ struct JobOutcome {
     // The path whose file was digested, for writing a list that names each
     // file as it was found on disk; empty when none.
     QString OpenedPath;
+    // The bytes digested when end is Digest (the file's size as read), for
+    // lists that record sizes; -1 otherwise.
+    qint64 Bytes = -1;
 
     bool HasDigest() const { return end == End::Digest; }
 };

@@ -199,7 +199,7 @@ private slots:
         form->MVerify->trigger();
         QCOMPARE(seen.Title, QStringLiteral("選取檢查檔"));
         QCOMPARE(QtFilterText(seen.Filter),
-                 QStringLiteral("檢查檔 (*.md5 *.sfv *.sha256 *.sha1 *.sha512 *.b3 *.blake3 *.xxh128 *SUMS *CHECKSUM*);;所有檔案(*.*) (*)"));
+                 QStringLiteral("檢查檔 (*.md5 *.sfv *.sha256 *.sha1 *.sha512 *.b3 *.blake3 *.xxh128 *SUMS *CHECKSUM* *.hashdeep);;所有檔案(*.*) (*)"));
         QCOMPARE(seen.FilterIndex, 1);
         QVERIFY(!seen.MultipleFiles);
         QCOMPARE(AppFixture::Lines(*form), QStringList(u"MD5 (%1) = %2"_qs.arg(fx.dir.filePath(u"a.bin"_qs),

@@ -401,6 +401,33 @@ private slots:
         QCOMPARE(fx.boxes.first().icon, BoxIcon::Information);
     }
 
+    // A run of MD5 keeps each file's size, so hashdeep's list is offered and
+    // written with the sizes the run read.
+    void hashdeepsListHoldsTheSizesTheRunRead()
+    {
+        AppFixture fx;
+        const QString a = fx.Write(QStringLiteral("d/a"), "a");
+        const QString b = fx.Write(QStringLiteral("d/b,c"), "bravo");
+        auto form = AppFixture::NewForm();
+        form->MMD5_Check->trigger();
+        AppFixture::Drop(*form, {a, b});
+        const QString path = fx.dir.filePath(QStringLiteral("list.hashdeep"));
+        bool offered = false;
+        form->CheckFileDialog.Answer = [&](CheckFileSaveDialog &dialog) {
+            offered = dialog.OfferHashdeep;
+            dialog.FileName = path;
+            dialog.HashdeepChosen = true;
+            return true;
+        };
+        form->MSaveCheckFile->trigger();
+        QVERIFY(offered);
+        const QStringList lines = QString::fromUtf8(ReadAll(path)).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines.first(), QStringLiteral("%%%% HASHDEEP-1.0"));
+        QVERIFY(lines.contains(QStringLiteral("1,") + Md5Hex("a").toLower() + QStringLiteral(",d/a")));
+        QVERIFY(lines.contains(QStringLiteral("5,") + Md5Hex("bravo").toLower() + QStringLiteral(",d/b,c")));
+    }
+
     // A verification's entries can be written again, in md5sum's form.
     void aVerifiedSetIsWrittenAgainInTheOtherForm()
     {
@@ -475,6 +502,10 @@ private slots:
             QStringLiteral("MD5 檢查檔 (*.md5)|*.md5|SFV 檢查檔 (*.sfv)|*.sfv|SHA256 檢查檔 (*.sha256)|*.sha256|"
                            "SHA1 檢查檔 (*.sha1)|*.sha1|SHA512 檢查檔 (*.sha512)|*.sha512|"
                            "BLAKE3 檢查檔 (*.b3)|*.b3|XXH128 檢查檔 (*.xxh128)|*.xxh128"));
+        QVERIFY(CheckFileSaveDialog::FilterText(true, true)
+                    .endsWith(QStringLiteral("|檢查碼清單 (*.txt)|*.txt|hashdeep 清單 (*.hashdeep *.txt)|*.hashdeep;*.txt")));
+        // CRC-32 has no column in hashdeep's lists: that list is not offered.
+        QVERIFY(!seen.OfferHashdeep);
         QCOMPARE(fx.boxes.size(), 0);
         QVERIFY(QDir(fx.dir.path()).entryList({QStringLiteral("*.sfv")}, QDir::Files).isEmpty());
     }

@@ -35,14 +35,16 @@ QString Sha512Empty()
 }
 
 // An entry as one text, "KIND|name|digest|\\" with the last field "\\"
-// when a '\\' in the name separates folders and empty when it is a character.
+// when a '\\' in the name separates folders and empty when it is a character,
+// and "|size N" after it when the entry records a size.
 QString Described(const CheckEntry &entry)
 {
     if (entry.Unrecognized)
         return u"line "_qs + QString::number(entry.Line) + u"?|"_qs + entry.Digest;
     const QString kinds[] = {u"MD5"_qs, u"CRC32"_qs, u"SHA256"_qs, u"SHA1"_qs, u"SHA512"_qs};
     return kinds[int(entry.Kind)] + u'|' + entry.Name + u'|' + entry.Digest + u'|'
-        + (entry.BackslashSeparates ? u"\\"_qs : QString());
+        + (entry.BackslashSeparates ? u"\\"_qs : QString())
+        + (entry.Size ? u"|size "_qs + QString::number(*entry.Size) : QString());
 }
 
 } // namespace
@@ -320,6 +322,41 @@ void CheckFileTest::anyFormLines_data()
                        u"iQIzBAEBCgAdFiEE+abc/0123"_qs, u"=x1Yz"_qs, u"-----END PGP SIGNATURE-----"_qs}
         << QStringList{u"SHA512|disc.iso|"_qs + Sha512Empty() + u"|\\"_qs, u"CRC32|-x.bin|0000abcd|\\"_qs,
                        u"SHA1|notes.txt|"_qs + Sha1Empty() + u"|\\"_qs};
+    // hashdeep's lists, as `hashdeep -c md5,sha256 -r -l` writes them: known
+    // by their first line only.
+    const QString header = u"%%%% HASHDEEP-1.0"_qs;
+    const QString sha256 = Sha256Empty().toLower();
+    const QString sha1 = Sha1Empty().toLower();
+    QTest::newRow("hashdeep: comments, commas in names, the strongest digest, the size")
+        << QStringList{header, u"%%%% size,md5,sha256,filename"_qs, u"## Invoked from: /home/u"_qs,
+                       u"## $ hashdeep -c md5,sha256 -r -l d"_qs, u"## "_qs,
+                       u"0,"_qs + md5 + u',' + sha256 + u",d/a,b c.txt"_qs, QString(),
+                       u"123,"_qs + md5 + u',' + sha256 + u",d/x"_qs}
+        << QStringList{u"SHA256|d/a,b c.txt|"_qs + sha256 + u"|\\|size 0"_qs,
+                       u"SHA256|d/x|"_qs + sha256 + u"|\\|size 123"_qs};
+    QTest::newRow("hashdeep: columns in any order, others passed over, a second list's header")
+        << QStringList{header, u"%%%% size,sha256,md5,filename"_qs, u"7,"_qs + sha256 + u',' + md5 + u",a"_qs,
+                       header, u"%%%% size,tiger,md5,sha1,whirlpool,sha3,filename"_qs,
+                       u"7,x,"_qs + md5 + u',' + sha1 + u",y,z,b"_qs, u"%%%% size,md5,filename"_qs,
+                       u"7,"_qs + md5 + u",c"_qs}
+        << QStringList{u"SHA256|a|"_qs + sha256 + u"|\\|size 7"_qs, u"SHA1|b|"_qs + sha1 + u"|\\|size 7"_qs,
+                       u"MD5|c|"_qs + md5 + u"|\\|size 7"_qs};
+    // Lines before the columns, and under columns of no checksum read,
+    // cannot be judged; a '#' alone is no hashdeep comment.
+    QTest::newRow("hashdeep: malformed lines")
+        << QStringList{header, u"0,"_qs + md5 + u",early"_qs, u"%%%% size,md5,filename"_qs,
+                       u"x,"_qs + md5 + u",a"_qs, u"-1,"_qs + md5 + u",a"_qs, u"0,"_qs + md5.left(31) + u",a"_qs,
+                       u"0,"_qs + md5, u"0,"_qs + md5 + u","_qs, md5 + u"  a"_qs, u"# a"_qs,
+                       u"%%%% size,tiger,filename"_qs, u"0,"_qs + md5 + u",late"_qs}
+        << QStringList{u"line 2?|0,"_qs + md5 + u",early"_qs, u"line 4?|x,"_qs + md5 + u",a"_qs,
+                       u"line 5?|-1,"_qs + md5 + u",a"_qs, u"line 6?|0,"_qs + md5.left(31) + u",a"_qs,
+                       u"line 7?|0,"_qs + md5, u"line 8?|0,"_qs + md5 + u","_qs, u"line 9?|"_qs + md5 + u"  a"_qs,
+                       u"line 10?|# a"_qs, u"line 11?|%%%% size,tiger,filename"_qs,
+                       u"line 12?|0,"_qs + md5 + u",late"_qs};
+    QTest::newRow("hashdeep's header after the first line is no hashdeep list")
+        << QStringList{md5 + u"  a"_qs, header, u"%%%% size,md5,filename"_qs}
+        << QStringList{u"MD5|a|"_qs + md5 + u"|\\"_qs, u"line 2?|"_qs + header,
+                       u"line 3?|%%%% size,md5,filename"_qs};
 }
 
 void CheckFileTest::anyFormLines()
@@ -330,6 +367,13 @@ void CheckFileTest::anyFormLines()
     for (const CheckEntry &entry : ReadCheckEntries(AnyForm, lines))
         got.append(Described(entry));
     QCOMPARE(got, entries);
+    // A hashdeep list is one whatever its name says.
+    if (!lines.isEmpty() && lines.first() == HashdeepHeader) {
+        got.clear();
+        for (const CheckEntry &entry : ReadCheckEntries(DigestKind::Md5, lines))
+            got.append(Described(entry));
+        QCOMPARE(got, entries);
+    }
 }
 
 // PGP armour: only a signed message's armour is passed over; every line of

@@ -87,6 +87,23 @@ TEST_F(CheckFileReaderTest, EachLineIsDecodedByItself)
     EXPECT_TRUE(EntryPathCandidates(dir.filePath(u"SUMS"_qs), entries.at(1)).contains(dir.filePath(u"資料"_qs)));
 }
 
+// hashdeep's list is known by its first line behind a byte-order mark, with
+// CR LF line ends, even under a name that says another form.
+TEST_F(CheckFileReaderTest, AHashdeepListIsKnownByItsFirstLine)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF%%%% HASHDEEP-1.0\r\n%%%% size,md5,filename\r\n## Invoked from: C:\\d\r\n"
+                             "## \r\n0,"
+        + Md5 + ",a,b.txt\r\n";
+    CheckFileReader reader(Write(QStringLiteral("list.md5"), bytes), DigestKind::Md5);
+    const std::vector<CheckEntry> entries = ReadAll(reader);
+    ASSERT_EQ(reader.Failed(), CheckFileReader::Failure::None);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_FALSE(entries.front().Unrecognized);
+    EXPECT_EQ(entries.front().Name, QStringLiteral("a,b.txt"));
+    EXPECT_EQ(entries.front().Size, std::optional<qint64>(0));
+    EXPECT_EQ(entries.front().Line, 5);
+}
+
 // Names in any byte encoding, as md5sum writes them, are found on disk by
 // the line's bytes as they stand, a '\' first as a byte of the name, then
 // as a folder separator; and a Big5 line's name by its Big5 reading.

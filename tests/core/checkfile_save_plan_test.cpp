@@ -12,16 +12,22 @@ namespace {
 
 using K = DigestKind;
 
-// An entry of a run: "a.bin:md5", or "gone:-" for a file that gave no digest.
+// An entry of a run: "a.bin:md5", or "gone:-" for a file that gave no digest;
+// "a.bin:md5:3" when the run kept its size.
 SavePlanEntry Entry(const std::string &spec)
 {
     const size_t colon = spec.find(':');
     const QString name = QString::fromStdString(spec.substr(0, colon));
-    const std::string kind = spec.substr(colon + 1);
+    const size_t second = spec.find(':', colon + 1);
+    const std::string kind = spec.substr(colon + 1, second == std::string::npos ? second : second - colon - 1);
     SavePlanEntry entry;
     entry.path = QStringLiteral("/data/") + name;
     entry.hasDigest = kind != "-";
-    entry.kind = kind == "crc" ? K::Crc32 : kind == "sha256" ? K::Sha256 : kind == "sha3" ? K::Sha3_256 : K::Md5;
+    entry.kind = kind == "crc" ? K::Crc32 : kind == "sha256" ? K::Sha256 : kind == "sha3" ? K::Sha3_256
+        : kind == "sha1"                                                                ? K::Sha1
+                                                                                        : K::Md5;
+    if (second != std::string::npos)
+        entry.size = std::stoll(spec.substr(second + 1));
     entry.digest = entry.hasDigest ? QStringLiteral("00ff") : QString();
     return entry;
 }
@@ -42,6 +48,7 @@ struct OfferRow {
     K dialogKind;
     bool several;
     bool offerList;
+    bool offerHashdeep = false;
 };
 
 class OfferTable : public ::testing::TestWithParam<OfferRow> {};
@@ -57,6 +64,7 @@ TEST_P(OfferTable, Offers)
     EXPECT_EQ(offer.dialogKind, row.dialogKind);
     EXPECT_EQ(offer.several, row.several);
     EXPECT_EQ(offer.offerList, row.offerList);
+    EXPECT_EQ(offer.offerHashdeep, row.offerHashdeep);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         OfferRow{"md5_only", {"a:md5", "b:md5"}, true, K::Md5, K::Md5, false, false},
         OfferRow{"crc_after_a_failure", {"a:-", "b:crc"}, true, K::Crc32, K::Crc32, false, false},
         OfferRow{"two_checksums", {"a:sha256", "b:md5", "c:sha256"}, true, K::Sha256, K::Sha256, true, true},
-        OfferRow{"a_checksum_without_a_check_file", {"a:sha3"}, true, K::Sha3_256, K::Md5, false, true}),
+        OfferRow{"a_checksum_without_a_check_file", {"a:sha3"}, true, K::Sha3_256, K::Md5, false, true},
+        // hashdeep's list needs every digested file's size, and one checksum it holds.
+        OfferRow{"sizes_offer_hashdeep", {"a:sha256:1", "b:-"}, true, K::Sha256, K::Sha256, false, false, true},
+        OfferRow{"a_size_missing", {"a:md5:1", "b:md5"}, true, K::Md5, K::Md5, false, false, false},
+        OfferRow{"crc_has_no_hashdeep_column", {"a:crc:1"}, true, K::Crc32, K::Crc32, false, false, false},
+        OfferRow{"several_are_no_hashdeep_list", {"a:md5:1", "b:sha1:1"}, true, K::Md5, K::Md5, true, true,
+                 false}),
     [](const ::testing::TestParamInfo<OfferRow> &info) { return info.param.name; });
 
 struct PlanRow {
@@ -83,6 +97,8 @@ struct PlanRow {
     std::vector<std::string> items; // file names, in order
     int noResult;
     int otherKind;
+    bool hashdeepChosen = false;
+    bool hashdeep = false; // planned
 };
 
 class PlanTable : public ::testing::TestWithParam<PlanRow> {};
@@ -94,7 +110,8 @@ TEST_P(PlanTable, Plans)
     const CheckFileSaveOffer offer = OfferCheckFileSave(run);
     ASSERT_TRUE(offer.canSave);
     const CheckFileSavePlan plan = PlanCheckFileSave(offer, run, QString::fromStdString(row.path), row.listChosen,
-                                                     row.chosenKind);
+                                                     row.chosenKind, row.hashdeepChosen);
+    EXPECT_EQ(plan.hashdeep, row.hashdeep);
     EXPECT_EQ(plan.kindMismatch, row.mismatch);
     ASSERT_NE(plan.format, nullptr);
     EXPECT_EQ(plan.format->extension.toString().toStdString(), row.extension);
@@ -103,6 +120,7 @@ TEST_P(PlanTable, Plans)
     for (const CheckFileItem &item : plan.items) {
         items.push_back(item.path.mid(6).toStdString());
         EXPECT_EQ(item.digest, QStringLiteral("00ff"));
+        EXPECT_EQ(item.size.has_value(), row.hashdeep);
     }
     EXPECT_EQ(items, row.items);
     EXPECT_EQ(plan.noResult, row.noResult);
@@ -135,7 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlanRow{"a_checksum_without_a_check_file_in_the_list", {"a:sha3", "b:sha3"}, "/out/s", true, K::Md5,
                 false, ".txt", true, {"a", "b"}, 0, 0},
         PlanRow{"a_checksum_without_a_check_file_refused_in_another_form", {"a:sha3"}, "/out/s.md5", false,
-                K::Md5, true, ".md5", false, {}, 0, 0}),
+                K::Md5, true, ".md5", false, {}, 0, 0},
+        PlanRow{"hashdeep_by_its_filter", {"a:md5:3", "b:-", "c:md5:0"}, "/out/s", false, K::Md5,
+                false, ".hashdeep", false, {"a", "c"}, 1, 0, true, true},
+        PlanRow{"hashdeep_filter_with_a_txt_name", {"a:sha1:3"}, "/out/s.txt", false, K::Sha1,
+                false, ".hashdeep", false, {"a"}, 0, 0, true, true},
+        PlanRow{"hashdeep_by_its_name", {"a:sha256:3"}, "/out/s.HASHDEEP", false, K::Sha256,
+                false, ".hashdeep", false, {"a"}, 0, 0, false, true},
+        PlanRow{"hashdeep_name_without_sizes_goes_by_the_filter", {"a:md5"}, "/out/s.hashdeep", false, K::Md5,
+                false, ".md5", false, {"a"}, 0, 0}),
     [](const ::testing::TestParamInfo<PlanRow> &info) { return info.param.name; });
 
 } // namespace

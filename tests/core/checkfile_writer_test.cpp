@@ -104,20 +104,46 @@ TEST(ComposeCheckFile, SfvStartsWithTheGeneratorAndLeavesOutNamesWithLineBreaks)
     EXPECT_EQ(file.unwritable, 2);
 }
 
+// hashdeep's list: its header as hashdeep writes it, then size, digest and
+// name; what it cannot hold is left out and counted.
+TEST(ComposeCheckFile, HashdeepListHasItsHeaderAndOneChecksumWithSizes)
+{
+    const QString sha1 = QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
+    const QVector<CheckFileItem> items = {
+        {QStringLiteral("/d/sub/a,b c.txt"), sha1, DigestKind::Sha1, 0},
+        {QStringLiteral("/d/x"), Md5, DigestKind::Md5, 0},      // another checksum
+        {QStringLiteral("/d/y"), sha1, DigestKind::Sha1},        // no size
+        {QStringLiteral("/d/n\nl"), sha1, DigestKind::Sha1, 0}, // a line break
+        {QStringLiteral("/e/z\\w"), sha1, DigestKind::Sha1, 1234567890123},
+    };
+    const CheckFileText file
+        = ComposeCheckFile(HashdeepListFormat(), QStringLiteral("/d/l.txt"), items, QStringLiteral("Sumcrow 1.0.0"));
+    EXPECT_EQ(file.text, QStringLiteral("%%%% HASHDEEP-1.0\n%%%% size,sha1,filename\n## Invoked from: /d\n"
+                                        "## Sumcrow 1.0.0\n## \n"
+                                        "0,da39a3ee5e6b4b0d3255bfef95601890afd80709,sub/a,b c.txt\n"
+                                        "1234567890123,da39a3ee5e6b4b0d3255bfef95601890afd80709,../e/z\\w\n"));
+    EXPECT_EQ(file.unwritable, 3);
+    // A folder whose name holds a line break keeps the header whole.
+    EXPECT_TRUE(HashdeepHeaderLines(DigestKind::Md5, QStringLiteral("/d\ne"), QStringLiteral("S"))
+                    .contains(QStringLiteral("\n## Invoked from: /d?e\n")));
+}
+
 // Every written form reads back: each checksum's own file, chosen by its
-// extension and as a list of any name, and the list of several, give the
-// names, digests and checksums written, and the list's rule judges each
-// entry under the checksum it was written with.
+// extension and as a list of any name, the list of several and hashdeep's
+// list (with its sizes), give the names, digests and checksums written, and
+// the list's rule judges each entry under the checksum it was written with.
 TEST(ComposeCheckFile, EveryWrittenFormReadsBack)
 {
     QVector<const CheckFileFormat *> formats;
     for (const CheckFileFormat &format : CheckFileFormats())
         formats.append(&format);
     formats.append(&ChecksumListFormat());
+    formats.append(&HashdeepListFormat());
     for (const CheckFileFormat *format : formats) {
         const bool list = format == &ChecksumListFormat();
+        const bool hashdeep = format == &HashdeepListFormat();
         for (const DigestKind kind : DigestKinds()) {
-            if (!list && kind != format->kind)
+            if (!list && !hashdeep && kind != format->kind)
                 continue;
             SCOPED_TRACE((format->extension.toString() + u' ' + DigestTag(kind)).toStdString());
             const QString digest = QString(DigestHexDigits(kind), u'A');
@@ -125,14 +151,22 @@ TEST(ComposeCheckFile, EveryWrittenFormReadsBack)
                                        QStringLiteral("x\\y.bin")};
             QVector<CheckFileItem> items;
             for (const QString &name : names)
-                items.append({QStringLiteral("/d/") + name, digest, kind});
+                items.append({QStringLiteral("/d/") + name, digest, kind, 10 * items.size()});
             const QString path = QStringLiteral("/d/list") + format->extension.toString();
             const CheckFileText file = ComposeCheckFile(*format, path, items, QStringLiteral("Sumcrow"));
-            // SFV cannot hold a '\\' in a name.
-            const qsizetype written = format->lines == CheckLineForm::Sfv ? 2 : 3;
+            // SFV cannot hold a '\\' in a name; hashdeep's lists hold only
+            // the checksums it has a column for.
+            const qsizetype written = hashdeep && ChecksumKindOf(kind).hashdeepColumn.isEmpty() ? 0
+                : format->lines == CheckLineForm::Sfv                                        ? 2
+                                                                                             : 3;
             EXPECT_EQ(file.unwritable, 3 - written);
+            if (written == 0) {
+                EXPECT_EQ(file.text, QString());
+                continue;
+            }
             const QStringList lines = file.text.split(u'\n', Qt::SkipEmptyParts);
-            for (const CheckFileForm form : {CheckFileForm(list ? AnyForm : CheckFileKind({path})), AnyForm}) {
+            for (const CheckFileForm form :
+                 {CheckFileForm(list || hashdeep ? AnyForm : CheckFileKind({path})), AnyForm}) {
                 const QVector<CheckEntry> entries = ReadCheckEntries(form, lines);
                 ASSERT_EQ(entries.size(), written);
                 ListKindRule rule(KindOfListName(path));
@@ -140,6 +174,7 @@ TEST(ComposeCheckFile, EveryWrittenFormReadsBack)
                     const CheckEntry &entry = entries.at(i);
                     EXPECT_EQ(entry.Name, names.at(i));
                     EXPECT_EQ(entry.Digest.toUpper(), digest);
+                    EXPECT_EQ(entry.Size, hashdeep ? std::optional<qint64>(10 * i) : std::nullopt);
                     const QVector<DigestKind> kinds = rule.Candidates(entry);
                     QVector<QString> digests;
                     for (const DigestKind candidate : kinds)

@@ -1,7 +1,7 @@
 // The table of digest kinds: every kind's engine, made through the table,
 // gives its reference value for the same input, in the table's digit count,
-// whatever the split of its feeds; and only CRC-32 and XXH128 are taken for
-// checksums a crafted file can fool.
+// whatever the split of its feeds; only CRC-32 and XXH128 are taken for
+// checksums a crafted file can fool, and they are the weakest.
 #include "AnyDigest.h"
 
 #include <QCryptographicHash>
@@ -50,5 +50,9 @@ TEST(DigestKinds, EveryEngineGivesItsReferenceValue)
         EXPECT_EQ(digest.size(), DigestHexDigits(kind));
         EXPECT_GT(DigestBlockBytes(kind), 0);
         EXPECT_EQ(ResistsCraftedInput(kind), kind != DigestKind::Crc32 && kind != DigestKind::Xxh128);
+        // A checksum a crafted file fools never judges over one it does not.
+        EXPECT_EQ(DigestStrength(kind) > 0, ResistsCraftedInput(kind));
     }
+    EXPECT_LT(DigestStrength(DigestKind::Md5), DigestStrength(DigestKind::Sha1));
+    EXPECT_LT(DigestStrength(DigestKind::Sha1), DigestStrength(DigestKind::Sha256));
 }

@@ -182,3 +182,37 @@ TEST(ListKindRule, LengthsDecideApart)
     junk.Unrecognized = true;
     EXPECT_TRUE(rule.Candidates(junk).isEmpty());
 }
+
+// hashdeep's lists: each entry is digested under its strongest column only,
+// and a file of another size than the list records differs whatever its
+// digest; one that could not be read stays unreadable.
+TEST(ListKindRule, HashdeepEntriesByStrongestDigestAndSize)
+{
+    const QString md5 = Fake(u"f"_qs, DigestKind::Md5);
+    const QString sha256 = Fake(u"f"_qs, DigestKind::Sha256);
+    const QVector<CheckEntry> entries = ReadAnyFormLines(
+        {u"%%%% HASHDEEP-1.0"_qs, u"%%%% size,md5,sha256,filename"_qs, u"5,"_qs + md5 + u',' + sha256 + u",f"_qs});
+    ASSERT_EQ(entries.size(), 1);
+    const struct {
+        const char *what;
+        QString digest; // what the file gave under SHA-256; empty: unreadable
+        std::optional<qint64> size;
+        Verdict verdict;
+    } rows[] = {
+        {"same digest, same size", sha256, 5, Verdict::Match},
+        {"same digest, size not known", sha256, std::nullopt, Verdict::Match},
+        {"same digest, other size", sha256, 6, Verdict::Differs},
+        {"other digest, same size", Fake(u"g"_qs, DigestKind::Sha256), 5, Verdict::Differs},
+        {"unreadable, other size", QString(), 6, Verdict::Unreadable},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ListKindRule rule(KindOfListName(u"list.txt"_qs));
+        const QVector<DigestKind> kinds = rule.Candidates(entries.first());
+        ASSERT_EQ(kinds, QVector<DigestKind>{DigestKind::Sha256});
+        const ListKindRule::Judgement j = rule.Judge(entries.first(), kinds, {row.digest}, row.size);
+        EXPECT_EQ(j.kind, DigestKind::Sha256);
+        EXPECT_EQ(VerdictText(j.verdict), VerdictText(row.verdict));
+        EXPECT_EQ(rule.SharedKind(), DigestKind::Sha256);
+    }
+}

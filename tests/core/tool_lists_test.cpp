@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -136,12 +138,22 @@ TEST_F(ToolListsTest, ListsWrittenByTheToolsVerify)
         {"md5deep -l", {u"md5deep"_s}, "md5deep -l a.bin 'sub/b b (1).bin' > deep.txt", "deep.txt", "MD5", 2},
         {"sha256deep -l, unnamed", {u"sha256deep"_s}, "sha256deep -l a.bin 'sub/b b (1).bin' > deep.txt", "deep.txt",
          "SHA256", 2},
+        // hashdeep's lists are known by their first line, whatever their
+        // name, and judged by their strongest column.
+        {"hashdeep -c md5,sha256 -r -l", {u"hashdeep"_s}, "hashdeep -c md5,sha256 -r -l a.bin sub > deep.hashdeep",
+         "deep.hashdeep", "SHA256", 2},
+        {"hashdeep -c sha1,md5 -r -l, .txt", {u"hashdeep"_s}, "hashdeep -c sha1,md5 -r -l a.bin sub > sums.txt",
+         "sums.txt", "SHA1", 2},
+        {"hashdeep -c md5,tiger -r -l, .txt", {u"hashdeep"_s}, "hashdeep -c md5,tiger -r -l a.bin sub > deep.txt",
+         "deep.txt", "MD5", 2},
     };
     for (const ToolRow &row : rows) {
         SCOPED_TRACE(row.what);
         const QStringList missing = Missing(row.tools);
         if (!missing.isEmpty()) {
             EXPECT_FALSE(InCi()) << "missing in CI: " << missing.join(u' ').toStdString();
+            std::cout << "[  SKIPPED ] " << row.what << ": " << missing.join(u' ').toStdString()
+                      << " is not installed\n";
             continue;
         }
         ASSERT_TRUE(Shell(dir.path(), QString::fromUtf8(row.command)));
@@ -208,5 +220,48 @@ TEST_F(ToolListsTest, NamesInAnyByteEncodingGoBothWays)
         }
         QByteArray said;
         EXPECT_TRUE(Shell(subPath, u"md5sum -c --strict ours.md5"_s, &said)) << said.constData();
+    }
+}
+
+// Our hashdeep list passes hashdeep's own audit of the unchanged folder, for
+// each checksum the list can hold, and fails it once a digest is wrong. The
+// list lies outside the folder, which hashdeep would otherwise walk too.
+TEST_F(ToolListsTest, OurHashdeepListPassesHashdeepsAudit)
+{
+    if (!Missing({u"hashdeep"_s}).isEmpty()) {
+        if (InCi())
+            FAIL() << "hashdeep is missing in CI";
+        GTEST_SKIP() << "hashdeep is not installed";
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"tree/sub"_s));
+    WriteBytes(folder + "tree/a.bin", QByteArray(70000, 'a'));
+    WriteBytes(folder + "tree/sub/c,d e.bin", "charlie");
+    WriteBytes(folder + "tree/sub/empty", "");
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256}) {
+        SCOPED_TRACE(DigestTag(kind).toStdString());
+        RunWatcher digested;
+        RunController run;
+        digested.Run(run, RunInput::Folders({dir.filePath(u"tree"_s)}), kind);
+        ASSERT_EQ(run.Entries().size(), 3);
+        // The sizes as the save will have them from the run; here from disk.
+        QVector<CheckFileItem> items;
+        for (const RunEntry &entry : run.Entries())
+            items.append({entry.Path, entry.Outcome.digest, entry.Kind, QFileInfo(entry.Path).size()});
+        const QString listPath = dir.filePath(u"ours.hashdeep"_s);
+        const CheckFileText text = ComposeCheckFile(HashdeepListFormat(), listPath, items, u"test"_s);
+        EXPECT_EQ(text.unwritable, 0);
+        WriteBytes(FileNameToBytes(listPath), EncodeCheckFile(text.text));
+        QByteArray said;
+        EXPECT_TRUE(Shell(dir.path(), u"hashdeep -a -k ours.hashdeep -r -l tree"_s, &said)) << said.constData();
+        EXPECT_TRUE(said.contains("Audit passed")) << said.constData();
+        // The same list read back verifies, judged by the checksum written.
+        const RunWatcher host = Verify(u"ours.hashdeep"_s);
+        EXPECT_EQ(host.boxes, QStringList{AllMatch}) << host.lines.join(u'\n').toStdString();
+        EXPECT_EQ(host.modes.isEmpty() ? QString() : host.modes.last(), DigestTag(kind));
+
+        items.first().digest = QString(DigestHexDigits(kind), u'0');
+        WriteBytes(FileNameToBytes(listPath),
+                   EncodeCheckFile(ComposeCheckFile(HashdeepListFormat(), listPath, items, u"test"_s).text));
+        EXPECT_FALSE(Shell(dir.path(), u"hashdeep -a -k ours.hashdeep -r -l tree"_s, &said)) << said.constData();
     }
 }
