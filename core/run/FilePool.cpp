@@ -216,8 +216,10 @@ private:
             Close(lane);
             return;
         }
+        // An abort that came since the look above: the file is told as after
+        // an abort, so that an empty one still gets its digests.
         if (!Report(lane.file, 0, size)) {
-            Stop(lane);
+            TellAfterAbort(lane, claim.work.kinds);
             return;
         }
         if (claim.work.kinds.size() == 1 && claim.work.kinds.first() == DigestKind::Md5 && lanesPay) {
