@@ -21,9 +21,9 @@
 namespace {
 
 constexpr qint64 PageBytes = 4096, MaxChunkBytes = 1 << 20, MinChunkBytes = 64 << 10;
-// Every thread holds a buffer per lane.
-constexpr int Lanes = Md5Lanes::LaneCount;
-constexpr int MaxThreads = int(FilePool::BudgetBytes / (Lanes * MinChunkBytes));
+// Every thread holds a buffer per lane: with sixteen lanes, the budget holds
+// half the threads of eight, or chunks of half the length.
+constexpr int MaxThreads(int lanes) { return int(FilePool::BudgetBytes / (lanes * MinChunkBytes)); }
 // Threads that wait for files are woken once this many are submitted, or at
 // once when all of them wait or the loop waits for one: a hand-off per file
 // would cost more than a small file.
@@ -75,8 +75,9 @@ namespace {
 using State = FilePool::State;
 using End = FileResult::End;
 
-// One thread's work: the files it takes, MD5 ones in lanes while more files
-// wait, the others alone in the buffer of a free lane.
+// One thread's work: the files it takes, MD5 ones in its Lanes lanes while
+// more files wait, the others alone in the buffer of a free lane.
+template <int Lanes>
 class Worker {
 public:
     explicit Worker(std::shared_ptr<State> state) : s(std::move(state)) {}
@@ -287,13 +288,13 @@ private:
         if (got > 0) {
             md5.Feed(index, lane.bytes.get(), size_t(got));
             if (!Report(lane.file, lane.offset, lane.size)) {
-                unsigned char dropped[Md5Lanes::DigestBytes];
+                unsigned char dropped[Md5LanesOf<Lanes>::DigestBytes];
                 md5.Finish(index, dropped);
                 Stop(lane);
             }
             return;
         }
-        unsigned char digest[Md5Lanes::DigestBytes];
+        unsigned char digest[Md5LanesOf<Lanes>::DigestBytes];
         md5.Finish(index, digest);
         const End end = EndOf(lane, got);
         EndWith(lane, end, {end == End::Digest ? QString::fromLatin1(BytesToHex(digest, sizeof digest)) : QString()});
@@ -434,7 +435,7 @@ private:
     const std::shared_ptr<State> s;
     bool holdsDisk = false;
     std::optional<Claim> retry; // a file to open again once this thread holds none
-    Md5Lanes md5;
+    Md5LanesOf<Lanes> md5;
     Lane lanes[Lanes];
 };
 
@@ -445,20 +446,25 @@ FilePool::FilePool(PoolOptions options) : state(std::make_shared<State>())
     state->opener = options.opener ? std::move(options.opener) : ChunkOpener(OpenDiskFile);
     state->spinning = options.spinning;
     state->deadlineMs = options.abortDeadlineMs;
+    const int lanes = options.md5Lanes > 0 ? options.md5Lanes : Md5LanesBestCount();
+    SUMCROW_CHECK(lanes == 8 || lanes == 16);
     int threads = options.threads;
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::min(threads, MaxThreads);
-    const qint64 share = BudgetBytes / (qint64(threads) * Lanes) / PageBytes * PageBytes;
+    threads = std::min(threads, MaxThreads(lanes));
+    const qint64 share = BudgetBytes / (qint64(threads) * lanes) / PageBytes * PageBytes;
     state->chunkBytes = std::clamp(share, MinChunkBytes, MaxChunkBytes);
-    SUMCROW_CHECK(state->chunkBytes * threads * Lanes <= BudgetBytes);
+    SUMCROW_CHECK(state->chunkBytes * threads * lanes <= BudgetBytes);
     State::Lock lock(state->mutex);
     for (int i = 0; i < threads; ++i) {
         // A thread that cannot be started leaves the run to those that did.
         if (options.startFails && options.startFails(i))
             continue;
         try {
-            std::thread([s = state] { Worker(s).Run(); }).detach();
+            if (lanes == 16)
+                std::thread([s = state] { Worker<16>(s).Run(); }).detach();
+            else
+                std::thread([s = state] { Worker<8>(s).Run(); }).detach();
             ++state->alive;
         } catch (const std::system_error &) {
         }

@@ -1,7 +1,8 @@
 // The workers that read and digest every file of a run. As many threads as
 // the processor has cores each take the run's next file in turn and read it
 // once, feeding one engine per kind it is to be digested under; MD5 files go
-// up to eight at a time into the lanes of Md5Lanes while more files wait, and
+// up to eight at a time into the lanes of Md5Lanes while more files wait
+// (sixteen into Md5Lanes16 where Md5LanesBestCount() says so), and
 // every other file (a lone MD5 file too) is read and digested alone on the
 // thread that took it. The run's loop takes the results in run order.
 //
@@ -64,7 +65,9 @@ struct PoolOptions {
     // Tests make the start of a worker fail (as a thread creation error does).
     std::function<bool(int worker)> startFails;
     int abortDeadlineMs = 500; // after an abort, files are opened this long
-
+    // MD5 lanes of each worker, 8 or 16; 0: Md5LanesBestCount(). Tests run
+    // sixteen on any processor (on the paths it has).
+    int md5Lanes = 0;
 };
 
 class FilePool {
