@@ -15,6 +15,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -80,7 +81,11 @@ using End = FileResult::End;
 template <int Lanes>
 class Worker {
 public:
-    explicit Worker(std::shared_ptr<State> state) : s(std::move(state)) {}
+    // On the path named (tests force each one), or the fastest when none is.
+    Worker(std::shared_ptr<State> state, const std::string &path)
+        : s(std::move(state)), md5(path.empty() ? Md5LanesOf<Lanes>() : Md5LanesOf<Lanes>(PathNamed(path)))
+    {
+    }
 
     void Run()
     {
@@ -122,6 +127,18 @@ public:
     }
 
 private:
+    static Md5LanesPathOf<Lanes> PathNamed(const std::string &name)
+    {
+        Md5LanesPathOf<Lanes> paths[Md5LanesMostPaths];
+        const int count = Md5LanesUsablePaths(paths);
+        for (int i = 0; i < count; ++i) {
+            if (name == paths[i].Name)
+                return paths[i];
+        }
+        SUMCROW_CHECK(!"no such MD5 lanes path on this processor");
+        return paths[0];
+    }
+
     struct Claim {
         size_t file = 0;
         FileWork work;
@@ -462,9 +479,9 @@ FilePool::FilePool(PoolOptions options) : state(std::make_shared<State>())
             continue;
         try {
             if (lanes == 16)
-                std::thread([s = state] { Worker<16>(s).Run(); }).detach();
+                std::thread([s = state, path = options.md5Path] { Worker<16>(s, path).Run(); }).detach();
             else
-                std::thread([s = state] { Worker<8>(s).Run(); }).detach();
+                std::thread([s = state, path = options.md5Path] { Worker<8>(s, path).Run(); }).detach();
             ++state->alive;
         } catch (const std::system_error &) {
         }

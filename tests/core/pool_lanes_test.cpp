@@ -1,10 +1,12 @@
-// The pool's MD5 lanes, eight and sixteen whatever the processor: many files
-// of uneven lengths (empty, short of a block, across chunks) go through the
+// The pool's MD5 lanes, eight and sixteen on every path the processor has
+// (sixteen run on the portable and generic paths, and on pairs of AVX2
+// registers, where there is no AVX-512): many files of uneven lengths (empty, short of a block, across chunks) go through the
 // lanes of one or two workers, lanes refilled as files end, and every file's
 // digest is the one the one-stream engine gives for its bytes. One worker
 // holds as many files open at once as it has lanes.
 #include "AnyDigest.h"
 #include "FilePool.h"
+#include "Md5LanesPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,17 @@ QString Md5Of(const QByteArray &bytes)
     AnyDigest digest(DigestKind::Md5);
     digest.Feed(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
     return digest.Finish();
+}
+
+template <int N>
+std::vector<std::string> PathNames()
+{
+    Md5LanesPathOf<N> paths[Md5LanesMostPaths];
+    const int count = Md5LanesUsablePaths(paths);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(paths[i].Name);
+    return names;
 }
 
 // How many readers are open at once, and the most there ever were.
@@ -77,21 +93,27 @@ TEST(PoolLanesTest, EveryFileThroughTheLanesGetsTheOneStreamDigest)
                               (1 << 20) + 64})
         files.append(Pattern(size, int(files.size())));
     for (int i = 0; files.size() < 48; ++i)
-        files.append(Pattern(qint64(i) * i * 7919 % (1300 << 10), i + 100));
+        files.append(Pattern(qint64(i) * i * 7919 % (700 << 10), i + 100));
     std::rotate(files.begin(), files.begin() + 5, files.end());
     QVector<QString> expected;
     for (const QByteArray &bytes : files)
         expected.append(Md5Of(bytes));
 
-    for (const int lanes : {8, 16}) {
+    std::vector<std::pair<int, std::string>> engines;
+    for (const std::string &path : PathNames<8>())
+        engines.emplace_back(8, path);
+    for (const std::string &path : PathNames<16>())
+        engines.emplace_back(16, path);
+    for (const auto &[lanes, path] : engines) {
         for (const int threads : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << lanes << " lanes, " << threads << " workers");
+            SCOPED_TRACE(testing::Message() << lanes << " lanes on " << path << ", " << threads << " workers");
             OpenCount open;
             PoolOptions options;
             options.threads = threads;
             options.md5Lanes = lanes;
-            options.opener = [&](const QString &path) {
-                return std::make_unique<MemoryFile>(files.at(path.toInt()), open);
+            options.md5Path = path;
+            options.opener = [&](const QString &name) {
+                return std::make_unique<MemoryFile>(files.at(name.toInt()), open);
             };
             FilePool pool(options);
             ASSERT_EQ(pool.Workers(), threads);
@@ -109,8 +131,9 @@ TEST(PoolLanesTest, EveryFileThroughTheLanesGetsTheOneStreamDigest)
                 EXPECT_EQ(result.position, files.at(i).size()) << i;
             }
             open.WaitAllClosed();
-            if (threads == 1)
+            if (threads == 1) {
                 EXPECT_EQ(open.most, lanes);
+            }
         }
     }
 }

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // What the workers found of one file.
 struct FileResult {
@@ -68,6 +69,9 @@ struct PoolOptions {
     // MD5 lanes of each worker, 8 or 16; 0: Md5LanesBestCount(). Tests run
     // sixteen on any processor (on the paths it has).
     int md5Lanes = 0;
+    // The MD5 lanes' path as Md5LanesUsablePaths names it; the fastest when
+    // empty. Tests run the pool on each path this processor has.
+    std::string md5Path;
 };
 
 class FilePool {
