@@ -4,7 +4,10 @@
 // up to eight at a time into the lanes of Md5Lanes while more files wait
 // (sixteen into Md5Lanes16 where Md5LanesBestCount() says so), and
 // every other file (a lone MD5 file too) is read and digested alone on the
-// thread that took it. The run's loop takes the results in run order.
+// thread that took it, except a large BLAKE3 file not on a spinning disk:
+// it is cut into pieces (Blake3Tree.h) that idle workers take beside the one
+// that opened it, each reading its piece at its offsets into its own buffer,
+// and the values are joined once all are done. The run's loop takes the results in run order.
 //
 // Every file is read in chunks into buffers each thread allocates once; all
 // the buffers together hold at most BudgetBytes. A large file from the disk
@@ -23,6 +26,7 @@
 // returns. The result of a file is published before its close.
 #pragma once
 
+#include "Blake3Tree.h"
 #include "ChunkReader.h"
 #include "DigestKind.h"
 
@@ -72,6 +76,11 @@ struct PoolOptions {
     // The MD5 lanes' path as Md5LanesUsablePaths names it; the fastest when
     // empty. Tests run the pool on each path this processor has.
     std::string md5Path;
+    // A BLAKE3 file at least this long, not on a spinning disk, is cut into
+    // pieces of at least blake3SmallestPiece bytes (the tail aside) that
+    // every worker takes; tests make the pieces small.
+    qint64 blake3SplitFrom = qint64(Blake3SplitFromBytes);
+    qint64 blake3SmallestPiece = qint64(Blake3SmallestPieceBytes);
 };
 
 class FilePool {
