@@ -15,6 +15,8 @@ public:
     virtual qint64 Open() = 0;
     // Reads up to maxBytes from byte `offset` on; how many: 0 at the end, -1
     // on a read error.
+    // Several workers may read one file at once (the pieces of a split
+    // BLAKE3 file), each at its own offsets.
     virtual qint64 Read(unsigned char *data, qint64 maxBytes, qint64 offset) = 0;
     // Why the open failed: the system's error number, 0 when it is none of
     // them (a folder, a FIFO, a device without a disc).

@@ -1,6 +1,7 @@
 #include "FilePool.h"
 
 #include "AnyDigest.h"
+#include "Blake3Tree.h"
 #include "Check.h"
 #include "HexText.h"
 #include "Md5Lanes.h"
@@ -15,15 +16,16 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
 namespace {
 
 constexpr qint64 PageBytes = 4096, MaxChunkBytes = 1 << 20, MinChunkBytes = 64 << 10;
-// Every thread holds a buffer per lane.
-constexpr int Lanes = Md5Lanes::LaneCount;
-constexpr int MaxThreads = int(FilePool::BudgetBytes / (Lanes * MinChunkBytes));
+// Every thread holds a buffer per lane: with sixteen lanes, the budget holds
+// half the threads of eight, or chunks of half the length.
+constexpr int MaxThreads(int lanes) { return int(FilePool::BudgetBytes / (lanes * MinChunkBytes)); }
 // Threads that wait for files are woken once this many are submitted, or at
 // once when all of them wait or the loop waits for one: a hand-off per file
 // would cost more than a small file.
@@ -47,6 +49,21 @@ struct FilePool::State {
     };
     using Lock = std::unique_lock<std::mutex>;
 
+    // A BLAKE3 file cut into pieces that any worker takes: the one that
+    // opened it (its owner) and idle ones. Every piece is read with its own
+    // reads at its offsets; the owner joins the values once all are done.
+    struct Split {
+        size_t file = 0;
+        ChunkReader *reader = nullptr; // the owner's, open until every piece taken is done
+        std::vector<Blake3Piece> pieces;
+        std::vector<Blake3PieceValue> values;
+        size_t next = 0;      // the first piece no worker has taken
+        int working = 0;      // pieces taken and not done
+        qint64 fed = 0;       // bytes of all pieces digested
+        bool failed = false;  // a read failed, or the file ended short of a piece
+        bool stopped = false; // a piece stopped: an abort, or the pool deleted
+    };
+
     std::mutex mutex;
     std::condition_variable work;  // for the threads: a file, a release, the stop
     std::condition_variable ready; // for the loop: the oldest file opened or done
@@ -64,6 +81,8 @@ struct FilePool::State {
     int alive = 0;          // threads not yet ended
     int idle = 0;           // threads waiting for files
     int holding = 0;        // threads held with a file before its next chunk
+    std::deque<std::shared_ptr<Split>> splits; // with pieces no worker has taken
+    qint64 splitFrom = 0, smallestPiece = 0;
 
     File *At(size_t file) { return file >= first && file - first < files.size() ? &files[file - first] : nullptr; }
     size_t End() const { return first + files.size(); }
@@ -75,11 +94,16 @@ namespace {
 using State = FilePool::State;
 using End = FileResult::End;
 
-// One thread's work: the files it takes, MD5 ones in lanes while more files
-// wait, the others alone in the buffer of a free lane.
+// One thread's work: the files it takes, MD5 ones in its Lanes lanes while
+// more files wait, the others alone in the buffer of a free lane.
+template <int Lanes>
 class Worker {
 public:
-    explicit Worker(std::shared_ptr<State> state) : s(std::move(state)) {}
+    // On the path named (tests force each one), or the fastest when none is.
+    Worker(std::shared_ptr<State> state, const std::string &path)
+        : s(std::move(state)), md5(path.empty() ? Md5LanesOf<Lanes>() : Md5LanesOf<Lanes>(PathNamed(path)))
+    {
+    }
 
     void Run()
     {
@@ -89,17 +113,24 @@ public:
             for (const Lane &lane : lanes)
                 anyBusy = anyBusy || lane.reader != nullptr;
             std::optional<Claim> claim;
+            std::shared_ptr<State::Split> piece;
+            size_t pieceIndex = 0;
             bool more = false;
             {
                 State::Lock lock(s->mutex);
                 ++s->idle;
                 s->work.wait(lock, [&] {
-                    return s->stopped || (!s->held && (anyBusy || retry || s->next < s->End()));
+                    return s->stopped || (!s->held && (anyBusy || retry || s->next < s->End() || !s->splits.empty()));
                 });
                 --s->idle;
                 if (s->stopped)
                     break;
-                if (retry && !anyBusy) {
+                if (!anyBusy && !retry && !s->splits.empty()) {
+                    // A piece of a split file before a file of its own: the
+                    // oldest file's line waits for it.
+                    piece = s->splits.front();
+                    pieceIndex = TakePiece(*piece);
+                } else if (retry && !anyBusy) {
                     claim = std::move(retry);
                     retry.reset();
                     claim->retried = true;
@@ -109,7 +140,9 @@ public:
                     more = s->next < s->End();
                 }
             }
-            if (claim)
+            if (piece)
+                HashPiece(*piece, pieceIndex, BufferOf(lanes[0]));
+            else if (claim)
                 Begin(*claim, free, more || anyBusy);
             else
                 Round();
@@ -121,6 +154,18 @@ public:
     }
 
 private:
+    static Md5LanesPathOf<Lanes> PathNamed(const std::string &name)
+    {
+        Md5LanesPathOf<Lanes> paths[Md5LanesMostPaths];
+        const int count = Md5LanesUsablePaths(paths);
+        for (int i = 0; i < count; ++i) {
+            if (name == paths[i].Name)
+                return paths[i];
+        }
+        SUMCROW_CHECK(!"no such MD5 lanes path on this processor");
+        return paths[0];
+    }
+
     struct Claim {
         size_t file = 0;
         FileWork work;
@@ -198,10 +243,7 @@ private:
             Done(claim.file, std::move(result));
             return;
         }
-        if (!lane.bytes) {
-            lane.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(s->chunkBytes))));
-            SUMCROW_CHECK(lane.bytes != nullptr);
-        }
+        BufferOf(lane);
         lane.file = claim.file;
         lane.offset = 0;
         lane.size = size;
@@ -222,12 +264,132 @@ private:
             TellAfterAbort(lane, claim.work.kinds);
             return;
         }
-        if (claim.work.kinds.size() == 1 && claim.work.kinds.first() == DigestKind::Md5 && lanesPay) {
+        const bool lone = claim.work.kinds.size() == 1;
+        if (lone && claim.work.kinds.first() == DigestKind::Blake3 && !s->spinning && lane.real
+            && lane.size >= s->splitFrom) {
+            int workers;
+            {
+                State::Lock lock(s->mutex);
+                workers = s->alive;
+            }
+            if (workers > 1) {
+                DigestSplit(lane, workers);
+                return;
+            }
+        }
+        if (lone && claim.work.kinds.first() == DigestKind::Md5 && lanesPay) {
             md5.Start(index);
             Refill(index);
             return;
         }
         DigestAlone(lane, claim.work.kinds);
+    }
+
+    unsigned char *BufferOf(Lane &lane)
+    {
+        if (!lane.bytes) {
+            lane.bytes.reset(static_cast<unsigned char *>(std::aligned_alloc(PageBytes, size_t(s->chunkBytes))));
+            SUMCROW_CHECK(lane.bytes != nullptr);
+        }
+        return lane.bytes.get();
+    }
+
+    // The next piece of the split, with the lock held: counted as in work,
+    // and the split no longer offered once none is left.
+    size_t TakePiece(State::Split &split)
+    {
+        const size_t index = split.next++;
+        ++split.working;
+        if (split.next == split.pieces.size())
+            Withdraw(split);
+        return index;
+    }
+
+    // No more pieces of the split are offered; with the lock held.
+    void Withdraw(State::Split &split)
+    {
+        const auto at = std::find_if(s->splits.begin(), s->splits.end(),
+                                     [&](const std::shared_ptr<State::Split> &p) { return p.get() == &split; });
+        if (at != s->splits.end())
+            s->splits.erase(at);
+    }
+
+    // A BLAKE3 file cut into pieces: offered to the other workers, hashed
+    // here too until none is left, then joined once every piece taken is
+    // done. Its line is as for a file read whole.
+    void DigestSplit(Lane &lane, int workers)
+    {
+        auto split = std::make_shared<State::Split>();
+        split->file = lane.file;
+        split->reader = lane.reader.get();
+        split->pieces = Blake3SplitPieces(uint64_t(lane.size), workers, uint64_t(s->smallestPiece));
+        split->values.resize(split->pieces.size());
+        State::Lock lock(s->mutex);
+        s->splits.push_back(split);
+        s->work.notify_all();
+        while (split->next < split->pieces.size() && !split->failed && !split->stopped) {
+            const size_t index = TakePiece(*split);
+            lock.unlock();
+            HashPiece(*split, index, lane.bytes.get());
+            lock.lock();
+        }
+        Withdraw(*split);
+        // The reader stays open until no other worker reads it.
+        s->work.wait(lock, [&] { return split->working == 0; });
+        lane.offset = split->fed;
+        const bool stopped = split->stopped, failed = split->failed;
+        lock.unlock();
+        if (stopped) {
+            Stop(lane);
+            return;
+        }
+        if (failed) {
+            EndWith(lane, End::ReadError, {});
+            return;
+        }
+        if (lane.reader->ChangedSinceOpen()) {
+            EndWith(lane, End::Changed, {});
+            return;
+        }
+        unsigned char digest[Blake3DigestBytes];
+        Blake3JoinPieces(split->pieces.data(), split->values.data(), split->pieces.size(), digest);
+        EndWith(lane, End::Digest, {QString::fromLatin1(BytesToHex(digest, sizeof digest))});
+    }
+
+    // One piece of a split file, read in chunks into `buffer`; its value, or
+    // the failure or stop that ends the split.
+    void HashPiece(State::Split &split, size_t index, unsigned char *buffer)
+    {
+        const Blake3Piece piece = split.pieces[index];
+        Blake3PieceHasher hasher(piece);
+        uint64_t done = 0;
+        bool failed = false, stopped = false;
+        while (done < piece.Length) {
+            const qint64 want = qint64(std::min<uint64_t>(uint64_t(s->chunkBytes), piece.Length - done));
+            const qint64 got = split.reader->Read(buffer, want, qint64(piece.Offset + done));
+            if (got <= 0 || got > want) {
+                failed = true; // a read error, or the file ended short of its length
+                break;
+            }
+            hasher.Feed(buffer, size_t(got));
+            done += uint64_t(got);
+            if (!ReportPiece(split, got)) {
+                stopped = true;
+                break;
+            }
+        }
+        Blake3PieceValue value;
+        if (!failed && !stopped)
+            value = hasher.Finish();
+        State::Lock lock(s->mutex);
+        if (!failed && !stopped)
+            split.values[index] = value;
+        split.failed = split.failed || failed;
+        split.stopped = split.stopped || stopped;
+        if (failed || stopped)
+            Withdraw(split);
+        --split.working;
+        s->work.notify_all();
     }
 
     // After an abort a file is opened only to tell its line: one measured
@@ -289,13 +451,13 @@ private:
         if (got > 0) {
             md5.Feed(index, lane.bytes.get(), size_t(got));
             if (!Report(lane.file, lane.offset, lane.size)) {
-                unsigned char dropped[Md5Lanes::DigestBytes];
+                unsigned char dropped[Md5LanesOf<Lanes>::DigestBytes];
                 md5.Finish(index, dropped);
                 Stop(lane);
             }
             return;
         }
-        unsigned char digest[Md5Lanes::DigestBytes];
+        unsigned char digest[Md5LanesOf<Lanes>::DigestBytes];
         md5.Finish(index, digest);
         const End end = EndOf(lane, got);
         EndWith(lane, end, {end == End::Digest ? QString::fromLatin1(BytesToHex(digest, sizeof digest)) : QString()});
@@ -414,6 +576,24 @@ private:
             if (opens && s->loopWaits && file == s->first)
                 s->ready.notify_one();
         }
+        return HoldHere(lock);
+    }
+
+    // The bytes of a piece digested: the split file's progress is the sum
+    // of its pieces'. Waits while the work is held; false once aborted or
+    // stopped.
+    bool ReportPiece(State::Split &split, qint64 bytes)
+    {
+        State::Lock lock(s->mutex);
+        split.fed += bytes;
+        if (State::File *f = s->At(split.file))
+            f->position = split.fed;
+        return HoldHere(lock);
+    }
+
+    // Waits while the work is held; false once aborted or stopped.
+    bool HoldHere(State::Lock &lock)
+    {
         if (s->held && !s->stopped && !s->aborted) {
             ++s->holding;
             s->work.wait(lock, [this] { return s->stopped || s->aborted || !s->held; });
@@ -436,7 +616,7 @@ private:
     const std::shared_ptr<State> s;
     bool holdsDisk = false;
     std::optional<Claim> retry; // a file to open again once this thread holds none
-    Md5Lanes md5;
+    Md5LanesOf<Lanes> md5;
     Lane lanes[Lanes];
 };
 
@@ -447,20 +627,27 @@ FilePool::FilePool(PoolOptions options) : state(std::make_shared<State>())
     state->opener = options.opener ? std::move(options.opener) : ChunkOpener(OpenDiskFile);
     state->spinning = options.spinning;
     state->deadlineMs = options.abortDeadlineMs;
+    state->splitFrom = options.blake3SplitFrom;
+    state->smallestPiece = options.blake3SmallestPiece;
+    const int lanes = options.md5Lanes > 0 ? options.md5Lanes : Md5LanesBestCount();
+    SUMCROW_CHECK(lanes == 8 || lanes == 16);
     int threads = options.threads;
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::min(threads, MaxThreads);
-    const qint64 share = BudgetBytes / (qint64(threads) * Lanes) / PageBytes * PageBytes;
+    threads = std::min(threads, MaxThreads(lanes));
+    const qint64 share = BudgetBytes / (qint64(threads) * lanes) / PageBytes * PageBytes;
     state->chunkBytes = std::clamp(share, MinChunkBytes, MaxChunkBytes);
-    SUMCROW_CHECK(state->chunkBytes * threads * Lanes <= BudgetBytes);
+    SUMCROW_CHECK(state->chunkBytes * threads * lanes <= BudgetBytes);
     State::Lock lock(state->mutex);
     for (int i = 0; i < threads; ++i) {
         // A thread that cannot be started leaves the run to those that did.
         if (options.startFails && options.startFails(i))
             continue;
         try {
-            std::thread([s = state] { Worker(s).Run(); }).detach();
+            if (lanes == 16)
+                std::thread([s = state, path = options.md5Path] { Worker<16>(s, path).Run(); }).detach();
+            else
+                std::thread([s = state, path = options.md5Path] { Worker<8>(s, path).Run(); }).detach();
             ++state->alive;
         } catch (const std::system_error &) {
         }

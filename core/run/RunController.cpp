@@ -65,6 +65,7 @@ struct RunController::Loop {
         options.threads = run.hooks.Workers;
         options.startFails = run.hooks.WorkerStartFails;
         options.abortDeadlineMs = run.hooks.AbortDeadlineMs;
+        options.md5Lanes = run.hooks.Md5Lanes;
         pool = std::make_shared<FilePool>(std::move(options));
         {
             std::lock_guard<std::mutex> lock(run.mutex);

@@ -26,4 +26,6 @@ struct RunHooks {
     std::function<bool(int worker)> WorkerStartFails;
     // After an abort, how long files are still opened to tell their lines.
     int AbortDeadlineMs = 500;
+    // MD5 lanes of each worker, 8 or 16; 0: as many as the processor runs best.
+    int Md5Lanes = 0;
 };

@@ -1,9 +1,13 @@
 // The workers that read and digest every file of a run. As many threads as
 // the processor has cores each take the run's next file in turn and read it
 // once, feeding one engine per kind it is to be digested under; MD5 files go
-// up to eight at a time into the lanes of Md5Lanes while more files wait, and
+// up to eight at a time into the lanes of Md5Lanes while more files wait
+// (sixteen into Md5Lanes16 where Md5LanesBestCount() says so), and
 // every other file (a lone MD5 file too) is read and digested alone on the
-// thread that took it. The run's loop takes the results in run order.
+// thread that took it, except a large BLAKE3 file not on a spinning disk:
+// it is cut into pieces (Blake3Tree.h) that idle workers take beside the one
+// that opened it, each reading its piece at its offsets into its own buffer,
+// and the values are joined once all are done. The run's loop takes the results in run order.
 //
 // Every file is read in chunks into buffers each thread allocates once; all
 // the buffers together hold at most BudgetBytes. A large file from the disk
@@ -22,6 +26,7 @@
 // returns. The result of a file is published before its close.
 #pragma once
 
+#include "Blake3Tree.h"
 #include "ChunkReader.h"
 #include "DigestKind.h"
 
@@ -30,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // What the workers found of one file.
 struct FileResult {
@@ -64,7 +70,17 @@ struct PoolOptions {
     // Tests make the start of a worker fail (as a thread creation error does).
     std::function<bool(int worker)> startFails;
     int abortDeadlineMs = 500; // after an abort, files are opened this long
-
+    // MD5 lanes of each worker, 8 or 16; 0: Md5LanesBestCount(). Tests run
+    // sixteen on any processor (on the paths it has).
+    int md5Lanes = 0;
+    // The MD5 lanes' path as Md5LanesUsablePaths names it; the fastest when
+    // empty. Tests run the pool on each path this processor has.
+    std::string md5Path;
+    // A BLAKE3 file at least this long, not on a spinning disk, is cut into
+    // pieces of at least blake3SmallestPiece bytes (the tail aside) that
+    // every worker takes; tests make the pieces small.
+    qint64 blake3SplitFrom = qint64(Blake3SplitFromBytes);
+    qint64 blake3SmallestPiece = qint64(Blake3SmallestPieceBytes);
 };
 
 class FilePool {
