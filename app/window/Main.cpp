@@ -188,6 +188,12 @@ void TForm1::BuildPanel()
     StatusBar1->addWidget(Panel0);
     StatusBar1->addWidget(Panel1Host);
     StatusBar1->addWidget(Panel2, 1);
+    Panel3 = new QLabel(StatusBar1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel3->setMinimumWidth(50);
+    StatusBar1->addWidget(Panel3, 2);
+    Panel3->hide();
 
     ProgressBar1 = new QProgressBar(Panel1Host);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -247,7 +253,19 @@ QString TForm1::PanelText(int panel) const
     switch (panel) {
     case 0: return Panel0->text();
     case 2: return Panel2->text();
+    case 3: return Panel3->text();
     default: return QString();
+    }
+}
+
+bool TForm1::PanelShown(int panel) const
+{
+    switch (panel) {
+    case 0: return !Panel0->isHidden();
+    case 1: return !Panel1Host->isHidden();
+    case 2: return !Panel2->isHidden();
+    case 3: return !Panel3->isHidden();
+    default: return false;
     }
 }
 

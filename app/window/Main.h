@@ -9,13 +9,18 @@
 #include "Dialogs.h"
 #include "FolderDialog.h"
 #include "KnownDigestDialog.h"
+#include "LauncherEntry.h"
 #include "PaneFont.h"
 #include "RunController.h"
+#include "RunProgressText.h"
+#include "TimeLeftEstimator.h"
 #include "UserSettings.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -94,6 +99,9 @@ public:
     // the next run starts.
     const QVector<RunEntry> &LastRun() const { return run.Entries(); }
     QString PanelText(int panel) const;
+    // Whether a status panel is shown (the fourth: during and after runs of
+    // more than one file).
+    bool PanelShown(int panel) const;
 
 public slots:
     void ChooseFileAndRun();
@@ -181,5 +189,15 @@ private:
     QLabel *Panel0 = nullptr;
     QWidget *Panel1Host = nullptr;
     QLabel *Panel2 = nullptr;
+    // The whole run: its numbers, the pace measured from the window's tick
+    // on a steady clock, the text of the fourth panel and the task
+    // manager's entry.
+    void ShowRunTotals(const RunTotals &totals, bool ended);
+    void ShowRunText();
+    QLabel *Panel3 = nullptr;
+    QElapsedTimer runClock;
+    TimeLeftEstimator runPace;
+    RunProgressNumbers runNumbers;
+    std::unique_ptr<LauncherEntry> launcher;
 
 };

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -118,6 +119,13 @@ void TForm1::Calculate(const RunInput &input)
     verdicts.reset();
     summary = RunSummary();
     SetRunFrame(true);
+    Panel3->hide();
+    Panel3->clear();
+    runNumbers = RunProgressNumbers();
+    runClock.start();
+    runPace.Start(0);
+    if (!launcher)
+        launcher = std::make_unique<LauncherEntry>();
     // The run tells its end from its own thread: the last snapshot is taken
     // at once rather than at the next tick.
     run.Start(input, CheckedKind(), ShowPath,

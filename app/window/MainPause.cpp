@@ -12,7 +12,13 @@ void TForm1::MStopClick()
     if (!Running())
         return;
     run.Pause();
-    if (TForm2::AskAbort(this))
+    runPace.Pause(runClock.elapsed());
+    runNumbers.state = RunProgressState::Paused;
+    ShowRunText();
+    const bool abort = TForm2::AskAbort(this);
+    runPace.Resume(runClock.elapsed());
+    runNumbers.state = RunProgressState::Running;
+    if (abort)
         run.RequestAbort();
     else
         run.Resume();

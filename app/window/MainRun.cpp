@@ -60,12 +60,50 @@ void TForm1::ApplyRun()
         ClearFileProgress();
     if (snapshot.shown)
         ShowFileProgress(*snapshot.shown);
+    ShowRunTotals(snapshot.totals, snapshot.ended);
     if (!snapshot.ended)
         return;
     verdicts = snapshot.verdicts;
     summary = snapshot.summary;
     if (runWait)
         runWait->quit();
+}
+
+// The fourth panel and the task manager's entry, from the run's numbers at
+// each tick. The pace is sampled here, on the window's steady clock: the
+// pause dialog stops that clock for as long as it is open.
+void TForm1::ShowRunTotals(const RunTotals &totals, bool ended)
+{
+    const qint64 now = runClock.elapsed();
+    runPace.Sample(now, totals.bytesDone, totals.filesDone);
+    RunProgressNumbers &n = runNumbers;
+    n.bytesDone = totals.bytesDone;
+    n.bytesTotal = totals.bytesTotal;
+    n.totalIsFloor = totals.totalIsFloor && !ended;
+    n.elapsedMs = runPace.RunningMs(now);
+    if (ended) {
+        n.state = run.AbortRequested() ? RunProgressState::Aborted : RunProgressState::Done;
+        n.bytesPerSecond = runPace.AverageBytesPerSecond(now);
+        n.msLeft = -1;
+        launcher->Clear();
+    } else {
+        if (n.state != RunProgressState::Paused)
+            n.state = RunProgressState::Running;
+        n.bytesPerSecond = runPace.BytesPerSecond();
+        n.msLeft = n.totalIsFloor ? -1 : runPace.MsLeft(totals.bytesTotal, totals.filesTotal);
+        launcher->Update(now, totals.bytesDone, totals.bytesTotal, !totals.totalIsFloor);
+    }
+    if (totals.filesTotal > 1)
+        Panel3->show();
+    ShowRunText();
+}
+
+void TForm1::ShowRunText()
+{
+    if (Panel3->isHidden())
+        return;
+    const int width = Panel3->contentsRect().width();
+    Panel3->setText(RunProgressText(runNumbers, width > 0 ? width : 250, Panel3->fontMetrics()));
 }
 
 void TForm1::SetPercentColour(bool yellow)

@@ -8,6 +8,8 @@
 #include "RunSource.h"
 #include "SpinningDisk.h"
 
+#include <QFileInfo>
+
 #include <ctime>
 #include <deque>
 #include <optional>
@@ -85,6 +87,8 @@ struct RunController::Loop {
             // source says whether the run takes another after it.
             if (!captioned && !source->TakesMore(aborted, closed))
                 break;
+            qint64 foundBytes = 0;
+            int found = 0;
             while (!ended && pending.size() < Depth) {
                 Pending next;
                 const RunSource::Step step = source->Next(next.item, pending.empty() ? WaitSliceMs : 0);
@@ -92,7 +96,18 @@ struct RunController::Loop {
                 if (step != RunSource::Step::Item)
                     break;
                 Submit(next);
+                // Measured once the pool has it, so that no file waits on
+                // the measuring of those after it.
+                if (next.file)
+                    foundBytes += SizeOf(next.item);
+                ++found;
                 pending.push_back(std::move(next));
+            }
+            if (found > 0 || ended) {
+                std::lock_guard<std::mutex> lock(run.mutex);
+                run.totals.bytesTotal += foundBytes;
+                run.totals.filesTotal += found;
+                run.totals.totalIsFloor = !ended;
             }
             if (pending.empty()) {
                 if (ended || aborted)
@@ -140,6 +155,16 @@ struct RunController::Loop {
         pool->Submit({item.path, item.instead, next.kinds});
     }
 
+    // A file's size for the run's total: zero for one that is missing or is
+    // no regular file.
+    static qint64 SizeOf(const RunItem &item)
+    {
+        QFileInfo info(item.path);
+        if (!info.isFile() && !item.instead.isEmpty())
+            info = QFileInfo(item.instead);
+        return info.isFile() ? info.size() : 0;
+    }
+
     // The oldest file's progress, its seconds counted from the first time it
     // is seen open.
     void ShowOldest()
@@ -183,11 +208,13 @@ struct RunController::Loop {
             // is no pass.
             Append(UnrecognizedLine(item.entry.Line, item.entry.Digest));
             verification.judged.append({line, Verdict::Unreadable, QString()});
+            ++run.totals.filesDone;
             return;
         }
         // A name that can name no file is not opened: its failure line holds
         // the name as the line shows it, shortened.
         Append(OpenFailureLine(ShortenedLineName(item.path, showPath)));
+        ++run.totals.filesDone;
         DigestKind kind = item.kind;
         if (item.isEntry) {
             QVector<DigestKind> kinds = verification.rule->Candidates(item.entry);
@@ -267,6 +294,8 @@ struct RunController::Loop {
             run.report.clearProgress = true;
         }
         run.shownOpen = false;
+        run.totals.bytesDone += result.position;
+        ++run.totals.filesDone;
         run.entries.append({item.path, chosen, outcome});
         if (verdict)
             verification.judged.append({line, outcome.HasDigest() ? *verdict : Verdict::Unreadable, item.entry.Digest});
@@ -341,6 +370,7 @@ void RunController::Start(const RunInput &input, DigestKind kind, bool showPath,
         pausedTotal = 0;
         shownOpen = false;
         shown = FileProgress();
+        totals = RunTotals();
     }
     auto loop = std::make_shared<Loop>(Loop{*this, input, kind, showPath, nullptr, {}});
     try {
@@ -365,10 +395,12 @@ RunSnapshot RunController::Take()
         std::lock_guard<std::mutex> lock(mutex);
         taken = std::move(report);
         report = RunSnapshot();
+        taken.totals = totals;
         if (shownOpen) {
             FileProgress now = shown;
             now.seconds = Clock() - shownStart - (PausedSeconds() - shownPausedBase);
             taken.shown = now;
+            taken.totals.bytesDone += shown.position;
         }
     }
     if (taken.ended) {

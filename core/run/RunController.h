@@ -87,6 +87,7 @@ private:
     bool shownOpen = false;           // the file shown is open
     FileProgress shown;
     qint64 shownStart = 0, shownPausedBase = 0;
+    RunTotals totals;                 // bytesDone: of files given their lines
 
     QVector<RunEntry> entries;
 };

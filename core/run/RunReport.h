@@ -52,6 +52,18 @@ struct FileProgress {
     qint64 seconds = 0;
 };
 
+// The whole run so far. The total counts the sizes of the files found so far
+// (a file that cannot be measured counts zero); it is a floor while the
+// folder walk or the list is still being read. The bytes done are those read
+// of files given their lines and the position of the file shown.
+struct RunTotals {
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+    int filesDone = 0;  // items given their lines
+    int filesTotal = 0; // items found so far
+    bool totalIsFloor = true;
+};
+
 struct RunSnapshot {
     QStringList lines;   // new result lines, in run order
     int firstLine = 0;   // the run's number of lines[0]
@@ -70,4 +82,5 @@ struct RunSnapshot {
     std::optional<QVector<JudgedEntry>> verdicts; // at the end of a verification
     RunSummary summary;                 // at the end
     bool ended = false;                 // the run has ended: nothing more comes
+    RunTotals totals;                   // in every snapshot
 };
