@@ -23,6 +23,7 @@ const blake3_hasher *Hasher(const unsigned char *state)
 
 void Blake3Digest::Start()
 {
+    Blake3DispatchReady();
     // The hasher is plain C data: placing it makes it the object the
     // library's functions work on.
     blake3_hasher_init(new (state) blake3_hasher);

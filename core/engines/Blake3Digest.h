@@ -29,3 +29,8 @@ public:
 private:
     alignas(8) unsigned char state[StateBytes];
 };
+
+// Makes the C library choose its vector unit now, once, under a guard: it
+// keeps that choice in a plain variable, which threads hashing side by side
+// for the first time would otherwise race to write (Blake3Tree.cpp).
+void Blake3DispatchReady();

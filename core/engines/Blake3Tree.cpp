@@ -2,6 +2,8 @@
 // compression and many-inputs functions, joined here.
 #include "Blake3Tree.h"
 
+#include "Blake3Digest.h"
+
 #include "Check.h"
 
 #include <algorithm>
@@ -29,6 +31,16 @@ size_t blake3_simd_degree(void);
 }
 #endif
 
+// The C library picks its vector unit on first use and keeps the choice in a
+// plain variable: two threads making their first calls at once would race on
+// it. Asked once here, under the guard of a local static, every later call
+// only reads it.
+void Blake3DispatchReady()
+{
+    static const size_t degree = blake3_simd_degree();
+    (void)degree;
+}
+
 namespace {
 
 // The flags of BLAKE3's compression and its initial chaining value.
@@ -37,15 +49,6 @@ constexpr uint32_t Iv[8] = {0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au,
                             0x510E527Fu, 0x9B05688Cu, 0x1F83D9ABu, 0x5BE0CD19u};
 static_assert(BLAKE3_CHUNK_LEN == Blake3ChunkBytes && BLAKE3_BLOCK_LEN == 64 && BLAKE3_OUT_LEN == Blake3DigestBytes);
 
-// The C library picks its vector unit on first use and keeps the choice in a
-// plain variable: two threads making their first calls at once would race on
-// it. Asked once here, under the guard of a local static, every later call
-// only reads it.
-void DispatchReady()
-{
-    static const size_t degree = blake3_simd_degree();
-    (void)degree;
-}
 
 bool PowerOfTwo(uint64_t x) { return x != 0 && (x & (x - 1)) == 0; }
 
@@ -141,7 +144,7 @@ Blake3PieceValue JoinRange(uint64_t first, uint64_t end, const Blake3Piece *piec
 
 void Blake3PieceValue::ChainingValue(unsigned char out[32]) const
 {
-    DispatchReady();
+    Blake3DispatchReady();
     uint32_t cv[8];
     std::memcpy(cv, InputCv, sizeof cv);
     blake3_compress_in_place(cv, Block, BlockLength, Counter, Flags);
@@ -150,7 +153,7 @@ void Blake3PieceValue::ChainingValue(unsigned char out[32]) const
 
 void Blake3PieceValue::RootDigest(unsigned char out[Blake3DigestBytes]) const
 {
-    DispatchReady();
+    Blake3DispatchReady();
     // The root's output is counted from 0, whatever the node's own counter.
     unsigned char wide[64];
     blake3_compress_xof(InputCv, Block, BlockLength, 0, Flags | Root, wide);
@@ -160,7 +163,7 @@ void Blake3PieceValue::RootDigest(unsigned char out[Blake3DigestBytes]) const
 Blake3PieceHasher::Blake3PieceHasher(const Blake3Piece &piece) : piece(piece)
 {
     SUMCROW_CHECK(IsPiece(piece));
-    DispatchReady();
+    Blake3DispatchReady();
     pieceChunks = piece.Chunks();
     groupChunks = static_cast<int>(std::min<uint64_t>(pieceChunks, GroupChunks));
 }

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,7 +18,9 @@
 
 #include <iostream>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -34,16 +35,52 @@ bool InCi()
 }
 
 // Runs a shell command in the folder; false when it did not end cleanly.
+// Runs `command` with /bin/sh in `folder`; whether it ended with status 0.
+// A plain fork and exec rather than QProcess, whose child runs on in the
+// test's own memory until its exec: the thread sanitizer's build of this
+// test then loses track of the main thread's locks, and reports races on
+// the run's state that are not there.
 bool Shell(const QString &folder, const QString &command, QByteArray *out = nullptr)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(u"/bin/sh"_s, {u"-c"_s, command});
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
         return false;
+    const QByteArray dir = QFile::encodeName(folder);
+    const QByteArray line = command.toLocal8Bit();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        if (::chdir(dir.constData()) != 0)
+            ::_exit(127);
+        ::execl("/bin/sh", "sh", "-c", line.constData(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        said.append(buffer, qsizetype(got));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     if (out)
-        *out = process.readAllStandardOutput() + process.readAllStandardError();
-    return process.exitCode() == 0;
+        *out = said;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The tools a row needs that are missing.
