@@ -33,6 +33,7 @@ struct RunController::Loop {
         RunItem item;
         bool file = false;        // read by the pool; else its line needs no file
         QVector<DigestKind> kinds; // the kinds it is digested under
+        bool inWorkAtAbort = false; // the file shown when the run was aborted
     };
     // What a verification gathers while its entries run, to judge at its end.
     // Each entry is judged by what was computed, never by reading its line
@@ -51,6 +52,9 @@ struct RunController::Loop {
     const bool showPath;
     std::shared_ptr<FilePool> pool;
     Verification verification;
+    // The abort has been seen: the file in work then was marked, and only it
+    // keeps the progress it showed.
+    bool abortSeen = false;
 
     void Run()
     {
@@ -83,6 +87,14 @@ struct RunController::Loop {
         for (;;) {
             const Request request = run.Requested();
             const bool aborted = request >= Request::Abort, closed = request == Request::Close;
+            // Only the file in work when the abort came keeps the progress it
+            // showed; every later one gets its line as if it had not begun,
+            // however far a worker had read it meanwhile.
+            if (aborted && !abortSeen) {
+                abortSeen = true;
+                if (!pending.empty())
+                    pending.front().inWorkAtAbort = true;
+            }
             // The item in work (captioned) gets its line whatever comes; the
             // source says whether the run takes another after it.
             if (!captioned && !source->TakesMore(aborted, closed))
@@ -122,7 +134,8 @@ struct RunController::Loop {
                 captioned = true;
             }
             if (front.file && !pool->WaitOldest(aborted && pool->PastDeadline() ? 0 : WaitSliceMs)) {
-                ShowOldest();
+                if (!aborted || front.inWorkAtAbort)
+                    ShowOldest();
                 if (!pool->PastDeadline())
                     continue;
             }
@@ -255,6 +268,14 @@ struct RunController::Loop {
             end = FileResult::End::Aborted;
             position = 0;
         }
+        // The abort came while this file was awaited: it is the file in work.
+        bool inWork = front.inWorkAtAbort;
+        if (run.AbortRequested() && !abortSeen) {
+            abortSeen = true;
+            inWork = true;
+        }
+        if (end == FileResult::End::Aborted && run.AbortRequested() && !inWork)
+            position = 0;
         JobOutcome outcome;
         QString text;
         switch (end) {
