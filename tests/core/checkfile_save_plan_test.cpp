@@ -14,12 +14,12 @@ using K = DigestKind;
 
 // An entry of a run: "a.bin:md5", or "gone:-" for a file that gave no digest;
 // "a.bin:md5:3" when the run kept its size.
-SavePlanEntry Entry(const std::string &spec)
+SavePlanEntry Entry(const std::string &written)
 {
-    const size_t colon = spec.find(':');
-    const QString name = QString::fromStdString(spec.substr(0, colon));
-    const size_t second = spec.find(':', colon + 1);
-    const std::string kind = spec.substr(colon + 1, second == std::string::npos ? second : second - colon - 1);
+    const size_t colon = written.find(':');
+    const QString name = QString::fromStdString(written.substr(0, colon));
+    const size_t second = written.find(':', colon + 1);
+    const std::string kind = written.substr(colon + 1, second == std::string::npos ? second : second - colon - 1);
     SavePlanEntry entry;
     entry.path = QStringLiteral("/data/") + name;
     entry.hasDigest = kind != "-";
@@ -27,16 +27,16 @@ SavePlanEntry Entry(const std::string &spec)
         : kind == "sha1"                                                                ? K::Sha1
                                                                                         : K::Md5;
     if (second != std::string::npos)
-        entry.size = std::stoll(spec.substr(second + 1));
+        entry.size = std::stoll(written.substr(second + 1));
     entry.digest = entry.hasDigest ? QStringLiteral("00ff") : QString();
     return entry;
 }
 
-QVector<SavePlanEntry> RunOf(const std::vector<std::string> &specs)
+QVector<SavePlanEntry> RunOf(const std::vector<std::string> &entries)
 {
     QVector<SavePlanEntry> run;
-    for (const std::string &spec : specs)
-        run.append(Entry(spec));
+    for (const std::string &entry : entries)
+        run.append(Entry(entry));
     return run;
 }
 

@@ -9,6 +9,7 @@
 #include "GatedReader.h"
 #include "RunController.h"
 #include "RunWatcher.h"
+#include "TestBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,21 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray Pattern(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 31 + (i >> 10));
-    return bytes;
-}
-
-QString DigestOf(DigestKind kind, const QByteArray &bytes)
-{
-    AnyDigest digest(kind);
-    digest.Feed(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
-    return digest.Finish();
-}
 
 QString Line(DigestKind kind, const QString &name, const QByteArray &bytes)
 {

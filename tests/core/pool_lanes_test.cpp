@@ -7,6 +7,7 @@
 #include "AnyDigest.h"
 #include "FilePool.h"
 #include "Md5LanesPaths.h"
+#include "TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,7 @@
 
 namespace {
 
-QByteArray Pattern(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 29 + (i >> 9));
-    return bytes;
-}
-
-QString Md5Of(const QByteArray &bytes)
-{
-    AnyDigest digest(DigestKind::Md5);
-    digest.Feed(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
-    return digest.Finish();
-}
+QString Md5Of(const QByteArray &bytes) { return DigestOf(DigestKind::Md5, bytes); }
 
 template <int N>
 std::vector<std::string> PathNames()

@@ -5,6 +5,7 @@
 #include "AnyDigest.h"
 #include "FilePool.h"
 #include "GatedReader.h"
+#include "TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,7 @@
 
 namespace {
 
-QByteArray Pattern(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 37 + (i >> 10));
-    return bytes;
-}
-
-QString Blake3Of(const QByteArray &bytes)
-{
-    AnyDigest digest(DigestKind::Blake3);
-    digest.Feed(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
-    return digest.Finish();
-}
+QString Blake3Of(const QByteArray &bytes) { return DigestOf(DigestKind::Blake3, bytes); }
 
 // Bytes in memory, read from any thread; a read that covers `failAt` fails;
 // `changes`: its status changed while it was read.

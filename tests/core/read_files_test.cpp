@@ -5,6 +5,7 @@
 #include "Crc32.h"
 #include "RunController.h"
 #include "RunWatcher.h"
+#include "TestBytes.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -34,14 +35,6 @@ QString Crc32Of(const QByteArray &bytes)
     const uint32_t reg = Crc32Feed(Crc32Start(), reinterpret_cast<const unsigned char *>(bytes.constData()),
                                    size_t(bytes.size()));
     return QString::asprintf("%08X", Crc32Finish(reg));
-}
-
-QByteArray Pattern(qint64 size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 7 + (i >> 9));
-    return bytes;
 }
 
 // The pages of the file in the page cache, or -1 when that cannot be told.

@@ -7,6 +7,7 @@
 #include "RunController.h"
 #include "RunWatcher.h"
 #include "SpinningDisk.h"
+#include "TestBytes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -28,14 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray Pattern(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 13 + (i >> 11));
-    return bytes;
-}
 
 void Write(const QString &path, const QByteArray &bytes)
 {
@@ -102,13 +95,6 @@ QStringList MixedFiles(const QDir &dir, const QString &prefix = QString())
 
 // What the engines give for the bytes, in the run's own letters: the
 // digest computed apart from any run.
-QString DigestOf(DigestKind kind, const QByteArray &bytes)
-{
-    AnyDigest digest(kind);
-    digest.Feed(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
-    return digest.Finish();
-}
-
 QString Name(const QString &path) { return QFileInfo(path).fileName(); }
 
 // The line of a path in a run of files, worked out from the file itself.
@@ -295,8 +281,9 @@ TEST(RunOrderTest, ASpinningDisk)
     bool evicted = true;
     for (const QString &path : paths)
         evicted = Evict(path) && evicted;
-    if (evicted)
+    if (evicted) {
         EXPECT_EQ(RunOnce(input, DigestKind::Md5, sys.path()).lines, expected.lines);
+    }
 }
 
 // The lookup of a spinning disk: a partition goes up to its disk; a device
